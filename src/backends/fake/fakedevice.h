@@ -1,0 +1,80 @@
+#ifndef HARDEL_BACKENDS_FAKE_FAKEDEVICE_H
+#define HARDEL_BACKENDS_FAKE_FAKEDEVICE_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Hardel API. It is installed for test drivers that control the
+// simulated machine, and may change from version to version.
+//
+
+#include <Hardel/Ifaces/device.h>
+#include <Hardel/hardel_export.h>
+
+#include <QtCore/QMap>
+#include <QtCore/QSharedPointer>
+#include <QtCore/QVariant>
+
+namespace Hardel
+{
+namespace Backends
+{
+namespace Fake
+{
+/**
+ * A simulated device: a UDI and a property map from the machine description file. Copies made
+ * with the copy constructor share one state record, so a change through any copy is seen and
+ * announced by all of them.
+ */
+class HARDEL_EXPORT FakeDevice : public Ifaces::Device
+{
+    Q_OBJECT
+
+public:
+    FakeDevice(const QString &udi, const QMap<QString, QVariant> &propertyMap);
+    FakeDevice(const FakeDevice &dev);
+    ~FakeDevice() override;
+
+public Q_SLOTS:
+    QString udi() const override;
+    QString parentUdi() const override;
+    QString vendor() const override;
+    QString product() const override;
+    QString icon() const override;
+    QStringList emblems() const override;
+    QString description() const override;
+
+    virtual QVariant property(const QString &key) const;
+    virtual QMap<QString, QVariant> allProperties() const;
+    virtual bool propertyExists(const QString &key) const;
+    virtual bool setProperty(const QString &key, const QVariant &value);
+    virtual bool removeProperty(const QString &key);
+    virtual bool lock(const QString &reason);
+    virtual bool unlock();
+    virtual bool isLocked() const;
+    virtual QString lockReason() const;
+    void setBroken(bool broken);
+    bool isBroken() const;
+    void raiseCondition(const QString &condition, const QString &reason);
+
+public:
+    bool offersInterface(const Hardel::DeviceInterface::Type &type) const override;
+    QObject *makeInterfaceObject(const Hardel::DeviceInterface::Type &type) override;
+
+Q_SIGNALS:
+    void propertyChanged(const QMap<QString, int> &changes);
+    void conditionRaised(const QString &condition, const QString &reason);
+
+public:
+    class Private;
+
+private:
+    void connectPrivate();
+    QSharedPointer<Private> d;
+};
+}
+}
+}
+
+#endif

@@ -1,0 +1,63 @@
+#ifndef HARDEL_BACKENDS_FAKE_FAKEMANAGER_H
+#define HARDEL_BACKENDS_FAKE_FAKEMANAGER_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Hardel API. It is installed for test drivers that control the
+// simulated machine, and may change from version to version.
+//
+
+#include <Hardel/Ifaces/devicemanager.h>
+#include <Hardel/hardel_export.h>
+
+#include <QtCore/QScopedPointer>
+#include <QtXml/QDomElement>
+
+namespace Hardel
+{
+namespace Backends
+{
+namespace Fake
+{
+class FakeDevice;
+
+/**
+ * The simulated backend's manager: reads the machine description file once, in its
+ * constructor, and simulates hot-plug through the slots plug() and unplug().
+ */
+class HARDEL_EXPORT FakeManager : public Ifaces::DeviceManager
+{
+    Q_OBJECT
+
+public:
+    FakeManager(QObject *parent, const QString &xmlFile);
+    ~FakeManager() override;
+
+    QString managedPrefix() const override;
+    QSet<Hardel::DeviceInterface::Type> offeredTypes() const override;
+    QStringList allUdis() const override;
+    QStringList selectUdis(const QString &parentUdi, Hardel::DeviceInterface::Type type) const override;
+    QObject *makeDeviceObject(const QString &udi) override;
+
+    /// The manager's own device object for @p udi (not a copy), or null. The manager keeps it.
+    virtual FakeDevice *loadedDevice(const QString &udi) const;
+
+public Q_SLOTS:
+    void plug(const QString &udi);
+    void unplug(const QString &udi);
+
+private Q_SLOTS:
+    void parseMachineFile();
+    Hardel::Backends::Fake::FakeDevice *parseDeviceElement(const QDomElement &element);
+
+private:
+    class Private;
+    QScopedPointer<Private> d;
+};
+}
+}
+}
+
+#endif

@@ -1,0 +1,56 @@
+#ifndef HARDEL_DEVICE_P_H
+#define HARDEL_DEVICE_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Hardel API. It exists for the convenience of Hardel's own
+// code and test drivers, and may change from version to version.
+//
+
+#include <Hardel/deviceinterface.h>
+#include <Hardel/hardel_export.h>
+
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSharedData>
+
+namespace Hardel
+{
+/**
+ * The record that every Device handle for one UDI in one thread shares. It owns the backend
+ * device object and the typed interfaces made for it. Its reference count counts handles, plus
+ * one while the interface cache is not empty.
+ */
+class HARDEL_EXPORT DevicePrivate : public QObject, public QSharedData
+{
+    Q_OBJECT
+
+public:
+    explicit DevicePrivate(const QString &udi);
+    ~DevicePrivate() override;
+
+    QString udi() const;
+
+    QObject *attachedBackend() const;
+    void attachBackend(QObject *object);
+
+    DeviceInterface *cachedInterface(const DeviceInterface::Type &type) const;
+    void cacheInterface(const DeviceInterface::Type &type, DeviceInterface *interface);
+
+public Q_SLOTS:
+    void _k_destroyed(QObject *object);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    QString m_udi;
+    QPointer<QObject> m_backendObject;
+    QMap<DeviceInterface::Type, QPointer<DeviceInterface>> m_ifaces;
+};
+}
+
+#endif

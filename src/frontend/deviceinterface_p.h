@@ -1,0 +1,72 @@
+#ifndef HARDEL_DEVICEINTERFACE_P_H
+#define HARDEL_DEVICEINTERFACE_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Hardel API. It exists for the convenience of Hardel's own
+// typed interfaces and test drivers, and may change from version to version.
+//
+
+#include <Hardel/hardel_export.h>
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+
+#include <initializer_list>
+#include <utility>
+
+namespace Hardel
+{
+class DevicePrivate;
+
+class HARDEL_EXPORT DeviceInterfacePrivate
+{
+public:
+    DeviceInterfacePrivate();
+    virtual ~DeviceInterfacePrivate();
+
+    QObject *backend() const;
+    void setBackend(QObject *object);
+
+    DevicePrivate *deviceRecord() const;
+    void setDeviceRecord(DevicePrivate *record);
+
+    /**
+     * The one getter convention of every typed interface: cast the backend object to the
+     * backend contract @p Iface by its identifier and call @p op, or answer @p fallback
+     * when the object is gone or does not implement the contract.
+     */
+    template<class Iface, class R, class Ret, class... Params, class... Args>
+    R call(R fallback, Ret (Iface::*op)(Params...) const, Args &&...args) const
+    {
+        if (Iface *iface = qobject_cast<Iface *>(backend())) {
+            return R((iface->*op)(std::forward<Args>(args)...));
+        }
+        return fallback;
+    }
+    template<class Iface, class R, class Ret, class... Params, class... Args>
+    R call(R fallback, Ret (Iface::*op)(Params...), Args &&...args) const
+    {
+        if (Iface *iface = qobject_cast<Iface *>(backend())) {
+            return R((iface->*op)(std::forward<Args>(args)...));
+        }
+        return fallback;
+    }
+
+    /**
+     * Connects each named signal of the backend object to the signal of the same signature
+     * on @p frontend. Signatures are normalised signal texts without the SIGNAL() code,
+     * e.g. "accessibilityChanged(bool,QString)". A signal the backend lacks is skipped
+     * silently, leaving the frontend signal quiet.
+     */
+    void forwardSignals(QObject *frontend, std::initializer_list<const char *> signatures) const;
+
+private:
+    QPointer<QObject> m_backendObject;
+    DevicePrivate *m_devicePrivate = nullptr;
+};
+}
+
+#endif

@@ -1,0 +1,51 @@
+#ifndef HARDEL_DEVICEMANAGER_P_H
+#define HARDEL_DEVICEMANAGER_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Hardel API. It exists for the convenience of Hardel's own
+// code and test drivers, and may change from version to version.
+//
+
+#include <Hardel/devicenotifier.h>
+#include <Hardel/hardel_export.h>
+#include <Hardel/private/managerbase_p.h>
+
+#include <QtCore/QExplicitlySharedDataPointer>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+
+namespace Hardel
+{
+class DevicePrivate;
+
+/// The per-thread device registry: one record per UDI, hot-plug re-announced as DeviceNotifier.
+class HARDEL_EXPORT DeviceManagerPrivate : public DeviceNotifier, public ManagerBasePrivate
+{
+    Q_OBJECT
+
+public:
+    DeviceManagerPrivate();
+    ~DeviceManagerPrivate() override;
+
+    /// The calling thread's registry, made on first use.
+    static DeviceManagerPrivate *instance();
+
+    DevicePrivate *recordForUdi(const QString &udi);
+    QObject *backendDeviceFor(const QString &udi);
+
+private Q_SLOTS:
+    void _k_deviceAdded(const QString &udi);
+    void _k_deviceRemoved(const QString &udi);
+    void _k_destroyed(QObject *object);
+
+private:
+    QExplicitlySharedDataPointer<DevicePrivate> m_nullDevice;
+    QHash<QString, QPointer<DevicePrivate>> m_devicesMap;
+    QHash<QObject *, QString> m_reverseMap;
+};
+}
+
+#endif
