@@ -22,10 +22,4 @@ inline QStringList loadedCatalogues(const QString &root)
     return names;
 }
 
-// What the application currently shows for the storage drive type.
-inline QString storageDriveText()
-{
-    return QCoreApplication::translate("Hardel::DeviceInterface", "Storage Drive", "Storage Drive device type");
-}
-
 #endif

@@ -11,6 +11,15 @@
 
 #include <dlfcn.h>
 
+namespace
+{
+// The storage drive's description as the library asks for it, without calling the library.
+QString storageDriveText()
+{
+    return QCoreApplication::translate("Hardel::DeviceInterface", "Storage Drive", "Storage Drive device type");
+}
+}
+
 class tst_ThreadedLoad : public QObject
 {
     Q_OBJECT
