@@ -116,8 +116,12 @@ void Checker::read(QIODevice *device)
     QXmlStreamReader reader(device);
     reader.setNamespaceProcessing(false);
 
-    // The reader reports positions after a token; the end of one token is where the next begins.
-    auto here = [&reader]() { return Position{int(reader.lineNumber()), int(reader.columnNumber()) + 1}; };
+    // The reader reports positions after a token; the end of one token is where the next begins,
+    // except after text, which the reader ends only once it has taken the "<" that follows it.
+    bool afterText = false;
+    auto here = [&reader, &afterText]() {
+        return Position{int(reader.lineNumber()), int(reader.columnNumber()) + (afterText ? 0 : 1)};
+    };
 
     QStringList open;           // names of the open elements
     int current = -1;           // index of the device element being read
@@ -125,6 +129,7 @@ void Checker::read(QIODevice *device)
     while (!reader.atEnd()) {
         start = here();
         const QXmlStreamReader::TokenType token = reader.readNext();
+        afterText = token == QXmlStreamReader::Characters && !reader.isCDATA();
         if (token == QXmlStreamReader::EndElement) {
             if (current >= 0 && open.size() == 2) {
                 current = -1;
@@ -184,8 +189,13 @@ void Checker::read(QIODevice *device)
         // Nothing of a file that is not well-formed is loaded, so nothing else is worth saying.
         problems.clear();
         m_devices.clear();
+        afterText = false;
+        QString reason = reader.errorString();
+        if (reason.endsWith(QLatin1Char('.'))) {
+            reason.chop(1);
+        }
         add(MachineChecker::XmlError, here(),
-            QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(reader.errorString()));
+            QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(reason));
     }
 }
 
@@ -299,6 +309,11 @@ void Checker::checkWords(const DeviceRecord &device, const QSet<DeviceInterface:
             if (words.contains(piece)) {
                 continue;
             }
+            if (piece.isEmpty() && table.rule != FakeWords::SingleWord) {
+                add(MachineChecker::UnknownWord, property->position,
+                    QStringLiteral("empty word in %1 of %2: a comma too many").arg(quote(QLatin1String(table.key)), DeviceInterface::typeToString(reader)));
+                continue;
+            }
             QString hint = suggestion(piece, words);
             if (hint.isEmpty()) {
                 hint = QStringLiteral("; the words are %1").arg(words.join(QLatin1String(", ")));
@@ -317,9 +332,10 @@ void Checker::checkParents(const QList<const DeviceRecord *> &loaded)
     for (const DeviceRecord *device : loaded) {
         table.insert(device->udi, device);
     }
-    auto parentOf = [](const DeviceRecord *device) {
+    // An empty parent makes a root device, even when a device with the empty UDI exists.
+    auto parentOf = [&table](const DeviceRecord *device) -> const DeviceRecord * {
         const PropertyRecord *parent = device->property(QStringLiteral("parent"));
-        return parent ? parent->value : QString();
+        return parent && !parent->value.isEmpty() ? table.value(parent->value) : nullptr;
     };
 
     for (const DeviceRecord *device : loaded) {
@@ -340,7 +356,7 @@ void Checker::checkParents(const QList<const DeviceRecord *> &loaded)
         const DeviceRecord *node = start;
         while (node && !done.contains(node) && !path.contains(node)) {
             path.append(node);
-            node = table.value(parentOf(node));
+            node = parentOf(node);
         }
         if (node && path.contains(node)) {
             const QList<const DeviceRecord *> loop = path.mid(path.indexOf(node));

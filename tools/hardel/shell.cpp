@@ -16,6 +16,8 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QTextStream>
 
+#include <algorithm>
+
 using namespace Hardel;
 using namespace Hardel::Tools;
 using Hardel::Backends::Fake::FakeDevice;
@@ -228,10 +230,12 @@ bool Shell::control(const QString &name, const QCommandLineParser &options, QStr
             return false;
         }
         if (options.isSet(QStringLiteral("tree"))) {
-            // The devices that went with it, parents first: the reverse of their removal.
-            const QStringList below = m_unplugged.take(udi);
-            for (int i = below.size() - 1; i >= 0; --i) {
-                m_machine.plug(below.at(i));
+            // The devices that went with it, parents first, devices of one depth in UDI order.
+            QList<SimulatedMachine::Descendant> below = m_unplugged.take(udi);
+            std::stable_sort(below.begin(), below.end(),
+                             [](const SimulatedMachine::Descendant &a, const SimulatedMachine::Descendant &b) { return a.depth < b.depth; });
+            for (const SimulatedMachine::Descendant &d : qAsConst(below)) {
+                m_machine.plug(d.udi);
             }
         }
         return true;
@@ -266,11 +270,14 @@ bool Shell::control(const QString &name, const QCommandLineParser &options, QStr
     const QString what = name + QLatin1Char(' ') + udi;
 
     if (name == QLatin1String("unplug")) {
-        const QStringList order = options.isSet(QStringLiteral("tree")) ? m_machine.subtree(udi) : QStringList{udi};
-        for (const QString &u : order) {
-            m_machine.unplug(u);
+        // A real removal announces the children first, deepest first, then the device.
+        const QList<SimulatedMachine::Descendant> below =
+            options.isSet(QStringLiteral("tree")) ? m_machine.descendants(udi) : QList<SimulatedMachine::Descendant>();
+        for (const SimulatedMachine::Descendant &d : below) {
+            m_machine.unplug(d.udi);
         }
-        m_unplugged.insert(udi, order.mid(0, order.size() - 1));
+        m_machine.unplug(udi);
+        m_unplugged.insert(udi, below);
     } else if (name == QLatin1String("set")) {
         if (!device->setProperty(args.at(1), args.at(2))) {
             refused(what, brokenReason);

@@ -53,7 +53,7 @@ private:
     SignalPrinter *m_printer;
     QHash<QString, Device> m_devices;        ///< watched devices, so their records stay
     QSet<const QObject *> m_watched;         ///< typed interfaces already watched
-    QHash<QString, QStringList> m_unplugged; ///< devices that "unplug --tree" took out with a device
+    QHash<QString, QList<SimulatedMachine::Descendant>> m_unplugged; ///< what "unplug --tree" took out with a device
     QStringList m_history;
     bool m_quit = false;
 

@@ -56,7 +56,7 @@ FakeDevice *SimulatedMachine::device(const QString &udi) const
     return m_manager ? m_manager->loadedDevice(udi) : nullptr;
 }
 
-QStringList SimulatedMachine::subtree(const QString &udi) const
+QList<SimulatedMachine::Descendant> SimulatedMachine::descendants(const QString &udi) const
 {
     if (!device(udi)) {
         return {};
@@ -69,7 +69,7 @@ QStringList SimulatedMachine::subtree(const QString &udi) const
             parentOf.insert(u, d->parentUdi());
         }
     }
-    QList<QPair<int, QString>> below;
+    QList<Descendant> below;
     for (const QString &u : all) {
         int depth = 0;
         QString up = u;
@@ -79,19 +79,12 @@ QStringList SimulatedMachine::subtree(const QString &udi) const
             ++depth;
         }
         if (up == udi && u != udi) {
-            below.append({depth, u});
+            below.append({u, depth});
         }
     }
     // Deepest first; devices of one depth in the manager's (UDI) order.
-    std::stable_sort(below.begin(), below.end(), [](const QPair<int, QString> &a, const QPair<int, QString> &b) {
-        return a.first > b.first;
-    });
-    QStringList order;
-    for (const auto &entry : qAsConst(below)) {
-        order << entry.second;
-    }
-    order << udi;
-    return order;
+    std::stable_sort(below.begin(), below.end(), [](const Descendant &a, const Descendant &b) { return a.depth > b.depth; });
+    return below;
 }
 
 bool SimulatedMachine::plug(const QString &udi)

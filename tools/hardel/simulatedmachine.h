@@ -37,8 +37,12 @@ public:
     /// The manager's own device object for @p udi, or null when the device is not present.
     Backends::Fake::FakeDevice *device(const QString &udi) const;
 
-    /// @p udi and every device below it, deepest first, the device itself last. Empty when absent.
-    QStringList subtree(const QString &udi) const;
+    struct Descendant {
+        QString udi;
+        int depth; ///< 1 for a child
+    };
+    /// Every present device below @p udi, deepest first, devices of one depth in UDI order.
+    QList<Descendant> descendants(const QString &udi) const;
 
     /// Plugs @p udi back in; false when it was not unplugged.
     bool plug(const QString &udi);
