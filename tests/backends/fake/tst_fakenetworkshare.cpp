@@ -1,0 +1,73 @@
+#include <Hardel/Ifaces/networkshare.h>
+#include <Hardel/private/fakedevice.h>
+#include <Hardel/private/fakemanager.h>
+#include <Hardel/private/fakenetworkshare.h>
+
+#include <QtTest/QtTest>
+
+using namespace Hardel;
+using namespace Hardel::Backends::Fake;
+
+class tst_FakeNetworkShare : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readings_data();
+    void readings();
+    void castNames();
+};
+
+void tst_FakeNetworkShare::readings_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("url"); // encoded form; empty for an empty URL
+
+    QTest::addRow("no properties") << "bare" << int(NetworkShare::Unknown) << QByteArray();
+    QTest::addRow("nfs") << "nfs" << int(NetworkShare::Nfs)
+                         << QByteArray("nfs://fileserver/export/home");
+    QTest::addRow("type words are case-sensitive") << "capital" << int(NetworkShare::Unknown)
+                                                   << QByteArray("nfs://fileserver/export");
+    QTest::addRow("cifs, blank in the url parsed tolerantly")
+        << "cifs" << int(NetworkShare::Cifs) << QByteArray("smb://nas/music%20share");
+    QTest::addRow("smb3") << "smb3" << int(NetworkShare::Smb3) << QByteArray("smb://nas/backup");
+}
+
+void tst_FakeNetworkShare::readings()
+{
+    QFETCH(QString, device);
+    QFETCH(int, type);
+    QFETCH(QByteArray, url);
+
+    FakeManager manager(nullptr, QStringLiteral(HARDEL_TEST_DATA "/fakenetworkshare.xml"));
+    FakeDevice *fake = manager.loadedDevice(QStringLiteral("/org/brunto/hardel/fakehw/share/") + device);
+    QVERIFY(fake);
+    auto *share = qobject_cast<Ifaces::NetworkShare *>(fake->makeInterfaceObject(DeviceInterface::NetworkShare));
+    QVERIFY(share);
+
+    QCOMPARE(int(share->type()), type);
+    const QUrl address = share->url();
+    QCOMPARE(address.toEncoded(), url);
+    QCOMPARE(address.isValid(), !url.isEmpty());
+    QCOMPARE(address.isEmpty(), url.isEmpty());
+}
+
+void tst_FakeNetworkShare::castNames()
+{
+    FakeManager manager(nullptr, QStringLiteral(HARDEL_TEST_DATA "/fakenetworkshare.xml"));
+    FakeDevice *fake = manager.loadedDevice(QStringLiteral("/org/brunto/hardel/fakehw/share/bare"));
+    QVERIFY(fake);
+    QObject *object = fake->makeInterfaceObject(DeviceInterface::NetworkShare);
+    QVERIFY(object);
+    QCOMPARE(object->parent(), fake);
+
+    void *contract = static_cast<Ifaces::NetworkShare *>(static_cast<FakeNetworkShare *>(object));
+    QCOMPARE(object->metaObject()->className(), "Hardel::Backends::Fake::FakeNetworkShare");
+    QCOMPARE(object->qt_metacast("Hardel::Ifaces::NetworkShare"), contract);
+    QCOMPARE(object->qt_metacast("org.brunto.Hardel.Ifaces.NetworkShare/0.1"), contract);
+    QVERIFY(object->qt_metacast("org.brunto.Hardel.Ifaces.DeviceInterface/0.1"));
+}
+
+QTEST_GUILESS_MAIN(tst_FakeNetworkShare)
+#include "tst_fakenetworkshare.moc"
