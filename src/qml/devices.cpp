@@ -34,19 +34,19 @@ void Devices::setQuery(const QString &query)
 // The first read attaches the element; the getters stay const for their callers.
 int Devices::count() const
 {
-    const_cast<Devices *>(this)->initialize();
+    const_cast<Devices *>(this)->attach(Reading::Count);
     return m_set->count();
 }
 
 bool Devices::isEmpty() const
 {
-    const_cast<Devices *>(this)->initialize();
+    const_cast<Devices *>(this)->attach(Reading::Empty);
     return m_set->count() == 0;
 }
 
 QStringList Devices::devices() const
 {
-    const_cast<Devices *>(this)->initialize();
+    const_cast<Devices *>(this)->attach(Reading::List);
     return m_set->matchingUdis();
 }
 
@@ -65,6 +65,14 @@ QObject *Devices::device(const QString &udi, const QString &type)
 
 void Devices::initialize()
 {
+    attach(Reading::None);
+}
+
+// A binding that reads count, empty or devices of a detached element is being evaluated while
+// the read attaches: announcing the very property it reads would make the engine see a binding
+// loop. The reader gets that value as the result of its read instead.
+void Devices::attach(Reading reading)
+{
     if (m_set)
         return;
     m_set = DevicesQueryPrivate::sharedSetFor(m_query);
@@ -74,9 +82,12 @@ void Devices::initialize()
     const QStringList udis = m_set->matchingUdis();
     if (udis.isEmpty())
         return;
-    Q_EMIT emptyChanged(false);
-    Q_EMIT countChanged(udis.count());
-    Q_EMIT devicesChanged(udis);
+    if (reading != Reading::Empty)
+        Q_EMIT emptyChanged(false);
+    if (reading != Reading::Count)
+        Q_EMIT countChanged(udis.count());
+    if (reading != Reading::List)
+        Q_EMIT devicesChanged(udis);
 }
 
 void Devices::reset()

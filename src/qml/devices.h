@@ -20,7 +20,8 @@ class DevicesQueryPrivate;
  *
  * Elements with the same query text share one result set. An element attaches to its set when
  * the query is set to a new text or when count, empty or devices is first read; until then it
- * follows no hot-plug. The set checks the predicate only when a device is added: a device that
+ * follows no hot-plug. Attaching announces the set's count, emptiness and list, except that a
+ * read does not announce the property it returns. The set checks the predicate only when a device is added: a device that
  * stops matching after a property change stays listed until it is removed. An empty query lists
  * every device present when its set was made and then no longer changes.
  */
@@ -65,6 +66,9 @@ private Q_SLOTS:
     void reset();
 
 private:
+    enum class Reading { None, Count, Empty, List };
+    void attach(Reading reading);
+
     QString m_query;
     QSharedPointer<DevicesQueryPrivate> m_set;
 };

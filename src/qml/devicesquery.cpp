@@ -28,7 +28,8 @@ QSharedPointer<DevicesQueryPrivate> DevicesQueryPrivate::sharedSetFor(const QStr
 
 DevicesQueryPrivate::DevicesQueryPrivate(const QString &query)
     : m_query(query)
-    , m_predicate(Predicate::fromString(query))
+    // The empty text stands for every device; it is no predicate text to report errors about.
+    , m_predicate(query.isEmpty() ? Predicate() : Predicate::fromString(query))
     , m_notifier(DeviceNotifier::instance())
 {
     connect(m_notifier.data(), &DeviceNotifier::deviceAdded, this, &DevicesQueryPrivate::addDevice);

@@ -326,7 +326,7 @@ void TestDevices::attachSignals_data()
     QTest::addColumn<QStringList>("expected");
 
     const QString batteries = list({bat0, bat1});
-    const QString all = list({computer, bat0, bat1, disk, volume});
+    const QString all = list({bat0, bat1, computer, disk, volume});
 
     // "set:TEXT" writes the query, "read:NAME" reads a property; "before" is set first, unlogged.
     QTest::addRow("new query, matches") << QString() << QStringLiteral("set:IS Battery")
@@ -347,14 +347,16 @@ void TestDevices::attachSignals_data()
                        QStringLiteral("queryChanged(IS Camera)")};
     QTest::addRow("same query again") << QStringLiteral("IS Battery") << QStringLiteral("set:IS Battery") << QStringList();
     QTest::addRow("empty query on a new element") << QString() << QStringLiteral("set:") << QStringList();
+    // A read attaches without announcing the property it returns (a binding would loop on it).
     QTest::addRow("first read of count attaches")
         << QString() << QStringLiteral("read:count")
-        << QStringList{QStringLiteral("emptyChanged(false)"), QStringLiteral("countChanged(5)"),
-                       QStringLiteral("devicesChanged(") + all + QLatin1Char(')')};
+        << QStringList{QStringLiteral("emptyChanged(false)"), QStringLiteral("devicesChanged(") + all + QLatin1Char(')')};
+    QTest::addRow("first read of empty attaches")
+        << QString() << QStringLiteral("read:empty")
+        << QStringList{QStringLiteral("countChanged(5)"), QStringLiteral("devicesChanged(") + all + QLatin1Char(')')};
     QTest::addRow("first read of devices attaches")
         << QString() << QStringLiteral("read:devices")
-        << QStringList{QStringLiteral("emptyChanged(false)"), QStringLiteral("countChanged(5)"),
-                       QStringLiteral("devicesChanged(") + all + QLatin1Char(')')};
+        << QStringList{QStringLiteral("emptyChanged(false)"), QStringLiteral("countChanged(5)")};
     QTest::addRow("reading query does not attach") << QString() << QStringLiteral("read:query") << QStringList();
     QTest::addRow("reading an attached element") << QStringLiteral("IS Battery") << QStringLiteral("read:empty") << QStringList();
 }
@@ -477,7 +479,7 @@ void TestDevices::setIsNotReevaluatedAfterPropertyChange()
 
 void TestDevices::emptyQueryIsSnapshot()
 {
-    const QStringList all{computer, bat0, bat1, disk, volume};
+    const QStringList all{bat0, bat1, computer, disk, volume};
     auto first = create(QStringLiteral("Devices {}"));
     QVERIFY(first);
     QCOMPARE(first->property("devices").toStringList(), all);
@@ -498,7 +500,7 @@ void TestDevices::emptyQueryIsSnapshot()
     second.reset();
     auto third = create(QStringLiteral("Devices {}"));
     QVERIFY(third);
-    QCOMPARE(third->property("devices").toStringList(), (QStringList{computer, bat0, bat1, volume}));
+    QCOMPARE(third->property("devices").toStringList(), (QStringList{bat0, bat1, computer, volume}));
     plug(disk);
     QCOMPARE(third->property("count").toInt(), 4);
 }

@@ -37,7 +37,7 @@ TestCase {
             { tag: "conjunction", query: "[IS Battery AND Battery.chargePercent == 90]", devices: [bat1] },
             { tag: "nothing matches", query: "IS Camera", devices: [] },
             { tag: "unknown interface", query: "IS Batteries", devices: [] },
-            { tag: "empty query", query: "", devices: [computer, bat0, bat1, disk, volume] },
+            { tag: "empty query", query: "", devices: [bat0, bat1, computer, disk, volume] },
         ]
     }
 
