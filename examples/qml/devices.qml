@@ -22,6 +22,7 @@ Pane {
         id: devices
         query: queryField.committedText
 
+        onQueryChanged: events.clear()
         onDeviceAdded: events.append({ text: "added " + udi })
         onDeviceRemoved: events.append({ text: "removed " + udi })
     }
@@ -50,9 +51,11 @@ Pane {
         }
 
         Label {
-            text: devices.empty ? "No device matches \"" + devices.query + "\""
-                                : devices.count + (devices.count === 1 ? " device matches" : " devices match")
-                                  + " \"" + devices.query + "\""
+            // Reading the query first lets the engine apply the query's own binding before this
+            // one depends on the count.
+            text: "\"" + devices.query + "\": "
+                  + (devices.empty ? "no device matches"
+                                   : devices.count + (devices.count === 1 ? " device matches" : " devices match"))
             font.bold: true
         }
 

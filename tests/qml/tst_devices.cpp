@@ -142,6 +142,7 @@ private Q_SLOTS:
     void deviceInterface_data();
     void deviceInterface();
     void deviceInterfaceStaysWithDevice();
+    void exampleLoads();
 
 private:
     std::unique_ptr<QObject> create(const QString &body);
@@ -617,6 +618,22 @@ void TestDevices::deviceInterfaceStaysWithDevice()
     QVERIFY(battery);
 }
 
-QTEST_GUILESS_MAIN(TestDevices)
+void TestDevices::exampleLoads()
+{
+    QQmlComponent component(m_engine.get(), QUrl::fromLocalFile(QStringLiteral(HARDEL_EXAMPLES_DIR "/qml/devices.qml")));
+    std::unique_ptr<QObject> window(component.create());
+    QVERIFY2(window, qPrintable(component.errorString()));
+    QObject *devices = nullptr;
+    for (QObject *child : window->findChildren<QObject *>()) {
+        if (devicesMetaObject(child))
+            devices = child;
+    }
+    QVERIFY(devices);
+    QCOMPARE(devices->property("query").toString(), QStringLiteral("IS Battery"));
+    QCOMPARE(devices->property("count").toInt(), 2);
+}
+
+// The example needs a GUI application for its controls; everything else runs without one.
+QTEST_MAIN(TestDevices)
 
 #include "tst_devices.moc"
