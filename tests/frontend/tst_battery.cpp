@@ -166,6 +166,11 @@ void tst_Battery::properties()
 
     const QVariant read = battery->property(name.constData());
     QVERIFY(read.isValid());
+    if (property.isEnumType()) {
+        // Of the enumeration's own type, not a bare int.
+        QCOMPARE(QMetaType::typeName(read.userType()),
+                 QByteArray(QByteArray("Hardel::Battery::") + property.enumerator().name()).constData());
+    }
     QCOMPARE(plainValue(read), value);
 }
 
