@@ -23,7 +23,7 @@ namespace Fake
 class FakeDevice;
 
 /// Base of the simulated capability objects: each is a child of the device it was made for.
-class HARDEL_EXPORT FakeDeviceInterface : public QObject, public virtual Ifaces::DeviceInterface
+class HARDEL_EXPORT FakeDeviceInterface : public QObject, public virtual Hardel::Ifaces::DeviceInterface
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::DeviceInterface)
