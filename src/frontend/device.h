@@ -86,6 +86,9 @@ public:
     static Device storageAccessFromPath(const QString &path);
 
 private:
+    /// The typed frontend interface of @p type around @p backendObject, or null (one row per type).
+    static DeviceInterface *createFrontendInterface(DeviceInterface::Type type, QObject *backendObject);
+
     QExplicitlySharedDataPointer<DevicePrivate> d;
     friend class DeviceManagerPrivate;
 };

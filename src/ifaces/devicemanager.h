@@ -27,14 +27,14 @@ public:
     /// The leading part shared by every UDI of this backend; the frontend routes UDIs by it.
     virtual QString managedPrefix() const = 0;
     /// The capability types that devices of this backend can offer.
-    virtual QSet<DeviceInterface::Type> offeredTypes() const = 0;
+    virtual QSet<Hardel::DeviceInterface::Type> offeredTypes() const = 0;
     /// The UDIs of all devices the backend currently knows.
     virtual QStringList allUdis() const = 0;
     /**
      * The UDIs of the devices whose parent is @p parentUdi (all devices when it is empty),
      * restricted to those offering @p type unless it is DeviceInterface::Unknown.
      */
-    virtual QStringList selectUdis(const QString &parentUdi, DeviceInterface::Type type) const = 0;
+    virtual QStringList selectUdis(const QString &parentUdi, Hardel::DeviceInterface::Type type) const = 0;
     /// A new backend device object (deriving from Ifaces::Device) owned by the caller, or null.
     virtual QObject *makeDeviceObject(const QString &udi) = 0;
 

@@ -53,6 +53,8 @@ private Q_SLOTS:
     Hardel::Backends::Fake::FakeDevice *parseDeviceElement(const QDomElement &element);
 
 private:
+    void storeDevice(FakeDevice *device);
+
     class Private;
     QScopedPointer<Private> d;
 };

@@ -1,0 +1,225 @@
+#include <Hardel/private/fakedevice.h>
+#include <Hardel/private/fakedevice_p.h>
+
+#include <Hardel/genericinterface.h>
+#include <Hardel/private/fakegenericinterface.h>
+
+using namespace Hardel;
+using namespace Hardel::Backends::Fake;
+
+// ---------------------------------------------------------------------------------------------
+// FakeDevice::Private
+
+FakeDevice::Private::Private(const QString &udi, const QMap<QString, QVariant> &propertyMap)
+    : QObject(nullptr)
+    , udi(udi)
+    , propertyMap(propertyMap)
+{
+    // Pieces are kept as written (empty or with a leading blank), so such names never match.
+    interfaceList = propertyMap.value(QStringLiteral("interfaces")).toString().simplified().split(QLatin1Char(','));
+    interfaceList.append(QStringLiteral("GenericInterface"));
+}
+
+FakeDevice::Private::~Private() = default;
+
+// ---------------------------------------------------------------------------------------------
+// FakeDevice
+
+FakeDevice::FakeDevice(const QString &udi, const QMap<QString, QVariant> &propertyMap)
+    : Ifaces::Device(nullptr)
+    , d(new Private(udi, propertyMap))
+{
+    connectPrivate();
+}
+
+FakeDevice::FakeDevice(const FakeDevice &dev)
+    : Ifaces::Device(nullptr)
+    , d(dev.d)
+{
+    connectPrivate();
+}
+
+FakeDevice::~FakeDevice()
+{
+    // The interface objects made here are children and go with the QObject part; the state
+    // record goes with its last sharer.
+}
+
+void FakeDevice::connectPrivate()
+{
+    connect(d.data(), &Private::propertyChanged, this, &FakeDevice::propertyChanged);
+    connect(d.data(), &Private::conditionRaised, this, &FakeDevice::conditionRaised);
+}
+
+QString FakeDevice::udi() const
+{
+    return d->udi;
+}
+
+QString FakeDevice::parentUdi() const
+{
+    return d->propertyMap.value(QStringLiteral("parent")).toString();
+}
+
+QString FakeDevice::vendor() const
+{
+    return d->propertyMap.value(QStringLiteral("vendor")).toString();
+}
+
+QString FakeDevice::product() const
+{
+    return d->propertyMap.value(QStringLiteral("name")).toString();
+}
+
+QString FakeDevice::icon() const
+{
+    if (parentUdi().isEmpty()) {
+        return QStringLiteral("system");
+    }
+    if (offersInterface(DeviceInterface::OpticalDrive)) {
+        return QStringLiteral("cdrom-unmount");
+    }
+    if (offersInterface(DeviceInterface::PortableMediaPlayer)) {
+        return QStringLiteral("ipod-unmount");
+    }
+    if (offersInterface(DeviceInterface::Camera)) {
+        return QStringLiteral("camera-unmount");
+    }
+    if (offersInterface(DeviceInterface::Processor)) {
+        return QStringLiteral("cpu");
+    }
+    if (offersInterface(DeviceInterface::StorageDrive)) {
+        return QStringLiteral("hdd-unmount");
+    }
+    if (offersInterface(DeviceInterface::Block)) {
+        return QStringLiteral("blockdevice");
+    }
+    return QStringLiteral("hwinfo");
+}
+
+QStringList FakeDevice::emblems() const
+{
+    if (!offersInterface(DeviceInterface::StorageAccess)) {
+        return QStringList();
+    }
+    if (d->propertyMap.value(QStringLiteral("isMounted")).toBool()) {
+        return {QStringLiteral("emblem-mounted")};
+    }
+    return {QStringLiteral("emblem-unmounted")};
+}
+
+QString FakeDevice::description() const
+{
+    return product();
+}
+
+QVariant FakeDevice::property(const QString &key) const
+{
+    return d->propertyMap.value(key);
+}
+
+QMap<QString, QVariant> FakeDevice::allProperties() const
+{
+    return d->propertyMap;
+}
+
+bool FakeDevice::propertyExists(const QString &key) const
+{
+    return d->propertyMap.contains(key);
+}
+
+bool FakeDevice::setProperty(const QString &key, const QVariant &value)
+{
+    if (d->broken) {
+        return false;
+    }
+    const int change = d->propertyMap.contains(key) ? GenericInterface::PropertyModified : GenericInterface::PropertyAdded;
+    d->propertyMap.insert(key, value);
+    // A receiver may delete this copy; the local share keeps the record alive for the emission.
+    const QSharedPointer<Private> record = d;
+    Q_EMIT record->propertyChanged({{key, change}});
+    return true;
+}
+
+bool FakeDevice::removeProperty(const QString &key)
+{
+    if (d->broken || !d->propertyMap.contains(key)) {
+        return false;
+    }
+    d->propertyMap.remove(key);
+    const QSharedPointer<Private> record = d;
+    Q_EMIT record->propertyChanged({{key, int(GenericInterface::PropertyRemoved)}});
+    return true;
+}
+
+bool FakeDevice::lock(const QString &reason)
+{
+    if (d->broken || d->locked) {
+        return false;
+    }
+    d->locked = true;
+    d->lockReason = reason;
+    return true;
+}
+
+bool FakeDevice::unlock()
+{
+    if (d->broken || !d->locked) {
+        return false;
+    }
+    d->locked = false;
+    d->lockReason.clear();
+    return true;
+}
+
+bool FakeDevice::isLocked() const
+{
+    return d->locked;
+}
+
+QString FakeDevice::lockReason() const
+{
+    return d->lockReason;
+}
+
+void FakeDevice::setBroken(bool broken)
+{
+    d->broken = broken;
+}
+
+bool FakeDevice::isBroken() const
+{
+    return d->broken;
+}
+
+void FakeDevice::raiseCondition(const QString &condition, const QString &reason)
+{
+    const QSharedPointer<Private> record = d;
+    Q_EMIT record->conditionRaised(condition, reason);
+}
+
+bool FakeDevice::offersInterface(const DeviceInterface::Type &type) const
+{
+    return d->interfaceList.contains(DeviceInterface::typeToString(type));
+}
+
+QObject *FakeDevice::makeInterfaceObject(const DeviceInterface::Type &type)
+{
+    if (!offersInterface(type)) {
+        return nullptr;
+    }
+
+    // One row per type; each simulated interface takes this device as its QObject parent.
+    switch (type) {
+    case DeviceInterface::GenericInterface:
+        return new FakeGenericInterface(this);
+    // Storage and optical rows: FakeBlock, FakeStorageAccess, FakeStorage, FakeCdrom, FakeVolume,
+    // FakeOpticalDisc, one line each, e.g.
+    //   case DeviceInterface::Block: return new FakeBlock(this);
+    // Battery and other rows: FakeProcessor, FakeCamera, FakePortableMediaPlayer, FakeBattery,
+    // FakeNetworkShare, one line each.
+    default:
+        break;
+    }
+    return nullptr;
+}

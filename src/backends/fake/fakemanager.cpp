@@ -1,0 +1,236 @@
+#include <Hardel/private/fakemanager.h>
+
+#include <Hardel/private/fakedevice.h>
+
+#include <QtCore/QDebug>
+#include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QMap>
+#include <QtXml/QDomDocument>
+
+using namespace Hardel;
+using namespace Hardel::Backends::Fake;
+
+class FakeManager::Private
+{
+public:
+    QMap<QString, FakeDevice *> deviceTable;
+    QMap<QString, QVariantMap> unpluggedTable;
+    QString machineFilePath;
+    QSet<DeviceInterface::Type> interfaceTypes;
+
+    // Children of each parent UDI, ordered like deviceTable, so that listing the children of
+    // one device does not walk the whole machine. Kept in step with "parent" changes.
+    QHash<QString, QMap<QString, FakeDevice *>> childrenIndex;
+    QHash<FakeDevice *, QString> indexedParent;
+
+    void index(FakeDevice *device)
+    {
+        const QString parent = device->parentUdi();
+        indexedParent.insert(device, parent);
+        if (!parent.isEmpty()) {
+            childrenIndex[parent].insert(device->udi(), device);
+        }
+    }
+
+    void unindex(FakeDevice *device)
+    {
+        const QString parent = indexedParent.take(device);
+        if (parent.isEmpty()) {
+            return;
+        }
+        const auto it = childrenIndex.find(parent);
+        if (it != childrenIndex.end()) {
+            it.value().remove(device->udi());
+            if (it.value().isEmpty()) {
+                childrenIndex.erase(it);
+            }
+        }
+    }
+};
+
+FakeManager::FakeManager(QObject *parent, const QString &xmlFile)
+    : Ifaces::DeviceManager(parent)
+    , d(new Private)
+{
+    d->machineFilePath = xmlFile;
+    parseMachineFile();
+    d->interfaceTypes = {
+        DeviceInterface::GenericInterface, DeviceInterface::Processor, DeviceInterface::Block,
+        DeviceInterface::StorageAccess, DeviceInterface::StorageDrive, DeviceInterface::OpticalDrive,
+        DeviceInterface::StorageVolume, DeviceInterface::OpticalDisc, DeviceInterface::Camera,
+        DeviceInterface::PortableMediaPlayer, DeviceInterface::Battery, DeviceInterface::NetworkShare,
+    };
+}
+
+FakeManager::~FakeManager()
+{
+    const QMap<QString, FakeDevice *> devices = d->deviceTable;
+    d->deviceTable.clear();
+    d->childrenIndex.clear();
+    d->indexedParent.clear();
+    for (FakeDevice *device : devices) {
+        disconnect(device, nullptr, this, nullptr);
+        delete device;
+    }
+}
+
+QString FakeManager::managedPrefix() const
+{
+    return QStringLiteral("/org/brunto/hardel/fakehw");
+}
+
+QSet<DeviceInterface::Type> FakeManager::offeredTypes() const
+{
+    return d->interfaceTypes;
+}
+
+QStringList FakeManager::allUdis() const
+{
+    QStringList udis;
+    udis.reserve(d->deviceTable.size());
+    for (const FakeDevice *device : qAsConst(d->deviceTable)) {
+        udis.append(device->udi());
+    }
+    return udis;
+}
+
+QStringList FakeManager::selectUdis(const QString &parentUdi, DeviceInterface::Type type) const
+{
+    if (parentUdi.isEmpty() && type == DeviceInterface::Unknown) {
+        return allUdis();
+    }
+
+    QStringList udis;
+    auto collect = [&udis, type](const QMap<QString, FakeDevice *> &devices) {
+        for (const FakeDevice *device : devices) {
+            if (type == DeviceInterface::Unknown || device->offersInterface(type)) {
+                udis.append(device->udi());
+            }
+        }
+    };
+
+    if (parentUdi.isEmpty()) {
+        collect(d->deviceTable);
+    } else {
+        const auto it = d->childrenIndex.constFind(parentUdi);
+        if (it != d->childrenIndex.constEnd()) {
+            collect(it.value());
+        }
+    }
+    return udis;
+}
+
+QObject *FakeManager::makeDeviceObject(const QString &udi)
+{
+    FakeDevice *device = d->deviceTable.value(udi);
+    return device ? new FakeDevice(*device) : nullptr;
+}
+
+FakeDevice *FakeManager::loadedDevice(const QString &udi) const
+{
+    return d->deviceTable.value(udi);
+}
+
+void FakeManager::plug(const QString &udi)
+{
+    const auto it = d->unpluggedTable.find(udi);
+    if (it == d->unpluggedTable.end()) {
+        return;
+    }
+    const QString key = udi; // the argument may refer to data that the steps below replace
+    const QVariantMap properties = it.value();
+    d->unpluggedTable.erase(it);
+
+    FakeDevice *device = new FakeDevice(key, properties);
+    storeDevice(device);
+    Q_EMIT deviceAdded(key);
+}
+
+void FakeManager::unplug(const QString &udi)
+{
+    const auto it = d->deviceTable.find(udi);
+    if (it == d->deviceTable.end()) {
+        return;
+    }
+    const QString key = udi;
+    FakeDevice *device = it.value();
+    d->deviceTable.erase(it);
+    d->unindex(device);
+    disconnect(device, nullptr, this, nullptr);
+
+    d->unpluggedTable.insert(key, device->allProperties());
+    Q_EMIT deviceRemoved(key);
+    delete device;
+}
+
+void FakeManager::parseMachineFile()
+{
+    QFile file(d->machineFilePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << Q_FUNC_INFO << "Error while opening " << d->machineFilePath;
+        return;
+    }
+
+    QDomDocument document;
+    if (!document.setContent(&file, false)) {
+        qWarning() << Q_FUNC_INFO << "Error while creating the QDomDocument.";
+        file.close();
+        return;
+    }
+    file.close();
+    qDebug() << Q_FUNC_INFO << "Parsing fake computer XML: " << d->machineFilePath;
+
+    const QDomElement root = document.documentElement();
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (element.isNull() || element.tagName() != QLatin1String("device")) {
+            continue;
+        }
+        if (FakeDevice *device = parseDeviceElement(element)) {
+            const QString udi = device->udi();
+            storeDevice(device);
+            Q_EMIT deviceAdded(udi);
+        }
+    }
+}
+
+FakeDevice *FakeManager::parseDeviceElement(const QDomElement &element)
+{
+    const QString udi = element.attribute(QStringLiteral("udi"));
+    QMap<QString, QVariant> properties;
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement property = node.toElement();
+        if (property.isNull() || property.tagName() != QLatin1String("property")) {
+            continue;
+        }
+        properties.insert(property.attribute(QStringLiteral("key")), QVariant(property.text()));
+    }
+    if (properties.isEmpty()) {
+        return nullptr;
+    }
+    return new FakeDevice(udi, properties);
+}
+
+void FakeManager::storeDevice(FakeDevice *device)
+{
+    const QString udi = device->udi();
+    const auto it = d->deviceTable.find(udi);
+    if (it != d->deviceTable.end()) {
+        FakeDevice *old = it.value();
+        d->unindex(old);
+        disconnect(old, nullptr, this, nullptr);
+        delete old;
+    }
+    d->deviceTable.insert(udi, device);
+    d->index(device);
+
+    // Every copy shares the table device's state record, and the table device re-emits its
+    // notifications before the copies made later do: the index is right before anyone looks.
+    connect(device, &FakeDevice::propertyChanged, this, [this, device](const QMap<QString, int> &changes) {
+        if (changes.contains(QStringLiteral("parent"))) {
+            d->unindex(device);
+            d->index(device);
+        }
+    });
+}

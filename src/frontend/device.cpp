@@ -1,0 +1,267 @@
+#include <Hardel/device.h>
+#include <Hardel/private/device_p.h>
+#include <Hardel/private/deviceinterface_p.h>
+#include <Hardel/private/devicemanager_p.h>
+
+#include <Hardel/Ifaces/device.h>
+
+#include <Hardel/genericinterface.h>
+#include <Hardel/Ifaces/genericinterface.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+
+using namespace Hardel;
+
+namespace
+{
+// Whether the capability object answers the identifier of the backend contract Iface.
+template<class Iface>
+bool implements(QObject *backendObject)
+{
+    return backendObject->qt_metacast(qobject_interface_iid<Iface *>()) != nullptr;
+}
+
+Ifaces::Device *backendDevice(const DevicePrivate *record)
+{
+    return qobject_cast<Ifaces::Device *>(record->attachedBackend());
+}
+}
+
+// ---------------------------------------------------------------------------------------------
+// DevicePrivate
+
+DevicePrivate::DevicePrivate(const QString &udi)
+    : QObject(nullptr)
+    , m_udi(udi)
+{
+}
+
+DevicePrivate::~DevicePrivate()
+{
+    // Normally the cache is empty here (it holds a reference); teardown paths empty it first.
+    if (QObject *object = m_backendObject.data()) {
+        disconnect(object, nullptr, this, nullptr);
+        delete object;
+    }
+    const auto ifaces = m_ifaces;
+    m_ifaces.clear();
+    for (const QPointer<DeviceInterface> &iface : ifaces) {
+        delete iface.data();
+    }
+}
+
+QString DevicePrivate::udi() const
+{
+    return m_udi;
+}
+
+QObject *DevicePrivate::attachedBackend() const
+{
+    return m_backendObject.data();
+}
+
+void DevicePrivate::attachBackend(QObject *object)
+{
+    if (QObject *old = m_backendObject.data()) {
+        disconnect(old, nullptr, this, nullptr);
+        delete old;
+    }
+
+    m_backendObject = object;
+
+    if (object) {
+        connect(object, &QObject::destroyed, this, &DevicePrivate::_k_destroyed);
+    }
+
+    if (!m_ifaces.isEmpty()) {
+        // Take the entries out first: deleting an interface may run code that looks at the cache.
+        const QMap<DeviceInterface::Type, QPointer<DeviceInterface>> ifaces = m_ifaces;
+        m_ifaces.clear();
+        for (const QPointer<DeviceInterface> &iface : ifaces) {
+            delete iface.data();
+        }
+        // The cache's reference. A handle made meanwhile may revive the record, so the deletion
+        // goes through the event loop and is checked again there (see event()).
+        if (!ref.deref()) {
+            deleteLater();
+        }
+    }
+}
+
+DeviceInterface *DevicePrivate::cachedInterface(const DeviceInterface::Type &type) const
+{
+    const auto it = m_ifaces.constFind(type);
+    return it == m_ifaces.constEnd() ? nullptr : it.value().data();
+}
+
+void DevicePrivate::cacheInterface(const DeviceInterface::Type &type, DeviceInterface *interface)
+{
+    if (m_ifaces.isEmpty()) {
+        ref.ref();
+    }
+    m_ifaces.insert(type, interface);
+}
+
+void DevicePrivate::_k_destroyed(QObject *object)
+{
+    Q_UNUSED(object)
+    attachBackend(nullptr);
+}
+
+bool DevicePrivate::event(QEvent *event)
+{
+    // A deletion scheduled when the cache let go of the record is void once a handle holds the
+    // record again; that handle deletes it when it lets go.
+    if (event->type() == QEvent::DeferredDelete && ref.loadRelaxed() > 0) {
+        return true;
+    }
+    return QObject::event(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device
+
+Device::Device(const QString &udi)
+    : d(DeviceManagerPrivate::instance()->recordForUdi(udi))
+{
+}
+
+Device::Device(const Device &device) = default;
+
+Device::~Device() = default;
+
+Device &Device::operator=(const Device &device)
+{
+    if (d != device.d) {
+        d = device.d;
+    }
+    return *this;
+}
+
+bool Device::isValid() const
+{
+    return d && d->attachedBackend();
+}
+
+QString Device::udi() const
+{
+    return d ? d->udi() : QString();
+}
+
+QString Device::parentUdi() const
+{
+    if (Ifaces::Device *device = backendDevice(d.data())) {
+        return device->parentUdi();
+    }
+    return QString();
+}
+
+Device Device::parent() const
+{
+    const QString udi = parentUdi();
+    return udi.isEmpty() ? Device() : Device(udi);
+}
+
+QString Device::vendor() const
+{
+    if (Ifaces::Device *device = backendDevice(d.data())) {
+        return device->vendor();
+    }
+    return QString();
+}
+
+QString Device::product() const
+{
+    if (Ifaces::Device *device = backendDevice(d.data())) {
+        return device->product();
+    }
+    return QString();
+}
+
+QString Device::icon() const
+{
+    if (Ifaces::Device *device = backendDevice(d.data())) {
+        return device->icon();
+    }
+    return QString();
+}
+
+QStringList Device::emblems() const
+{
+    if (Ifaces::Device *device = backendDevice(d.data())) {
+        return device->emblems();
+    }
+    return QStringList();
+}
+
+QString Device::displayName() const
+{
+    if (Ifaces::Device *device = backendDevice(d.data())) {
+        return device->displayName();
+    }
+    return QString();
+}
+
+QString Device::description() const
+{
+    if (Ifaces::Device *device = backendDevice(d.data())) {
+        return device->description();
+    }
+    return QString();
+}
+
+bool Device::isDeviceInterface(const DeviceInterface::Type &type) const
+{
+    if (Ifaces::Device *device = backendDevice(d.data())) {
+        return device->offersInterface(type);
+    }
+    return false;
+}
+
+DeviceInterface *Device::asDeviceInterface(const DeviceInterface::Type &type)
+{
+    const Device *self = this;
+    return const_cast<DeviceInterface *>(self->asDeviceInterface(type));
+}
+
+const DeviceInterface *Device::asDeviceInterface(const DeviceInterface::Type &type) const
+{
+    Ifaces::Device *device = backendDevice(d.data());
+    if (!device) {
+        return nullptr;
+    }
+
+    if (DeviceInterface *cached = d->cachedInterface(type)) {
+        return cached;
+    }
+
+    QObject *backendObject = device->makeInterfaceObject(type);
+    if (!backendObject) {
+        return nullptr;
+    }
+
+    DeviceInterface *iface = createFrontendInterface(type, backendObject);
+    if (!iface) {
+        // Nobody else will ever hold the object, so it must not outlive this call.
+        delete backendObject;
+        return nullptr;
+    }
+
+    d->cacheInterface(type, iface);
+    iface->d_ptr->setDeviceRecord(d.data());
+    return iface;
+}
+
+DeviceInterface *Device::createFrontendInterface(DeviceInterface::Type type, QObject *backendObject)
+{
+    // One row per capability type: the object must answer the row's contract identifier.
+    switch (type) {
+    case DeviceInterface::GenericInterface:
+        return implements<Ifaces::GenericInterface>(backendObject) ? new GenericInterface(backendObject) : nullptr;
+    // Further rows, one line each, in the form of the one above.
+    default:
+        break;
+    }
+    return nullptr;
+}

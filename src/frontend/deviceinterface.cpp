@@ -1,0 +1,131 @@
+#include <Hardel/deviceinterface.h>
+#include <Hardel/private/deviceinterface_p.h>
+
+#include <QtCore/QMetaEnum>
+#include <QtCore/QMetaMethod>
+
+#include <cstring>
+
+using namespace Hardel;
+
+// ---------------------------------------------------------------------------------------------
+// DeviceInterfacePrivate
+
+DeviceInterfacePrivate::DeviceInterfacePrivate() = default;
+
+DeviceInterfacePrivate::~DeviceInterfacePrivate() = default;
+
+QObject *DeviceInterfacePrivate::backend() const
+{
+    return m_backendObject.data();
+}
+
+void DeviceInterfacePrivate::setBackend(QObject *object)
+{
+    m_backendObject = object;
+}
+
+DevicePrivate *DeviceInterfacePrivate::deviceRecord() const
+{
+    return m_devicePrivate;
+}
+
+void DeviceInterfacePrivate::setDeviceRecord(DevicePrivate *record)
+{
+    m_devicePrivate = record;
+}
+
+void DeviceInterfacePrivate::forwardSignals(QObject *frontend, std::initializer_list<const char *> signatures) const
+{
+    QObject *backendObject = backend();
+    if (!backendObject || !frontend) {
+        return;
+    }
+    const QMetaObject *from = backendObject->metaObject();
+    const QMetaObject *to = frontend->metaObject();
+    for (const char *signature : signatures) {
+        const QByteArray normalized = QMetaObject::normalizedSignature(signature);
+        const int source = from->indexOfSignal(normalized.constData());
+        const int target = to->indexOfSignal(normalized.constData());
+        if (source < 0 || target < 0) {
+            continue;
+        }
+        QObject::connect(backendObject, from->method(source), frontend, to->method(target));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// DeviceInterface
+
+DeviceInterface::DeviceInterface(DeviceInterfacePrivate &dd, QObject *backendObject)
+    : QObject(nullptr)
+    , d_ptr(&dd)
+{
+    d_ptr->setBackend(backendObject);
+}
+
+DeviceInterface::~DeviceInterface()
+{
+    // The capability object may already be gone (its backend parent deleted it); the guard knows.
+    delete d_ptr->backend();
+    delete d_ptr;
+    d_ptr = nullptr;
+}
+
+bool DeviceInterface::isValid() const
+{
+    return d_ptr->backend() != nullptr;
+}
+
+QString DeviceInterface::typeToString(Type type)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Type>().valueToKey(type));
+}
+
+DeviceInterface::Type DeviceInterface::stringToType(const QString &type)
+{
+    // Exact keys only: QMetaEnum::keyToValue would also accept a class-qualified key.
+    const QMetaEnum meta = QMetaEnum::fromType<Type>();
+    const QByteArray key = type.toUtf8();
+    for (int i = 0; i < meta.keyCount(); ++i) {
+        if (std::strcmp(meta.key(i), key.constData()) == 0) {
+            return Type(meta.value(i));
+        }
+    }
+    return Type(-1);
+}
+
+QString DeviceInterface::typeDescription(Type type)
+{
+    switch (type) {
+    case Unknown:
+        return tr("Unknown", "Unknown device type");
+    case GenericInterface:
+        return tr("Generic Interface", "Generic Interface device type");
+    case Processor:
+        return tr("Processor", "Processor device type");
+    case Block:
+        return tr("Block", "Block device type");
+    case StorageAccess:
+        return tr("Storage Access", "Storage Access device type");
+    case StorageDrive:
+        return tr("Storage Drive", "Storage Drive device type");
+    case OpticalDrive:
+        return tr("Optical Drive", "Optical Drive device type");
+    case StorageVolume:
+        return tr("Storage Volume", "Storage Volume device type");
+    case OpticalDisc:
+        return tr("Optical Disc", "Optical Disc device type");
+    case Camera:
+        return tr("Camera", "Camera device type");
+    case PortableMediaPlayer:
+        return tr("Portable Media Player", "Portable Media Player device type");
+    case Battery:
+        return tr("Battery", "Battery device type");
+    case NetworkShare:
+        return tr("Network Share", "Network Share device type");
+    case Last:
+        break;
+    }
+    return QString();
+}

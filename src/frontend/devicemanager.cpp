@@ -1,0 +1,168 @@
+#include <Hardel/private/devicemanager_p.h>
+
+#include <Hardel/device.h>
+#include <Hardel/private/device_p.h>
+
+#include <Hardel/Ifaces/device.h>
+#include <Hardel/Ifaces/devicemanager.h>
+
+#include <QtCore/QMetaType>
+#include <QtCore/QThreadStorage>
+
+using namespace Hardel;
+
+namespace
+{
+// One registry per thread; the storage deletes it when the thread ends.
+QThreadStorage<DeviceManagerPrivate *> &threadRegistrySlot()
+{
+    static QThreadStorage<DeviceManagerPrivate *> slot;
+    return slot;
+}
+}
+
+DeviceManagerPrivate::DeviceManagerPrivate()
+    : m_nullDevice(new DevicePrivate(QString()))
+{
+    qRegisterMetaType<QMap<QString, int>>("QMap<QString,int>");
+
+    loadManagers();
+
+    const QList<QObject *> backends = managerList();
+    for (QObject *backend : backends) {
+        const QMetaObject *meta = backend->metaObject();
+        // Backends without these signals simply stay unconnected, without a warning.
+        if (meta->indexOfSignal("deviceAdded(QString)") >= 0) {
+            connect(backend, SIGNAL(deviceAdded(QString)), this, SLOT(_k_deviceAdded(QString)));
+        }
+        if (meta->indexOfSignal("deviceRemoved(QString)") >= 0) {
+            connect(backend, SIGNAL(deviceRemoved(QString)), this, SLOT(_k_deviceRemoved(QString)));
+        }
+    }
+}
+
+DeviceManagerPrivate::~DeviceManagerPrivate()
+{
+    const QList<QObject *> backends = managerList();
+    for (QObject *backend : backends) {
+        disconnect(backend, nullptr, this, nullptr);
+    }
+
+    // Records kept only by their interface cache (or waiting for a deferred deletion) go now.
+    // Records that a handle still holds outlive the registry: they lose their backend objects,
+    // which belong to the managers' world, and stay behind as invalid records for the handles.
+    const QHash<QString, QPointer<DevicePrivate>> records = m_devicesMap;
+    for (const QPointer<DevicePrivate> &guard : records) {
+        DevicePrivate *record = guard.data();
+        if (!record) {
+            continue;
+        }
+        record->ref.ref(); // hold it while the cache lets go of its own reference
+        disconnect(record, nullptr, this, nullptr);
+        record->attachBackend(nullptr);
+        if (!record->ref.deref()) {
+            delete record;
+        }
+    }
+    m_devicesMap.clear();
+    m_reverseMap.clear();
+    m_nullDevice.reset();
+    // The ManagerBasePrivate part deletes the backend managers next.
+}
+
+DeviceManagerPrivate *DeviceManagerPrivate::instance()
+{
+    QThreadStorage<DeviceManagerPrivate *> &slot = threadRegistrySlot();
+    if (!slot.hasLocalData()) {
+        slot.setLocalData(new DeviceManagerPrivate());
+    }
+    return slot.localData();
+}
+
+DevicePrivate *DeviceManagerPrivate::recordForUdi(const QString &udi)
+{
+    if (udi.isEmpty()) {
+        return m_nullDevice.data();
+    }
+
+    const auto it = m_devicesMap.constFind(udi);
+    if (it != m_devicesMap.constEnd() && it.value()) {
+        return it.value().data();
+    }
+
+    QObject *object = backendDeviceFor(udi);
+    DevicePrivate *record = new DevicePrivate(udi);
+    record->attachBackend(object);
+    m_devicesMap.insert(udi, record);
+    m_reverseMap.insert(record, udi);
+    connect(record, &QObject::destroyed, this, &DeviceManagerPrivate::_k_destroyed);
+    return record;
+}
+
+QObject *DeviceManagerPrivate::backendDeviceFor(const QString &udi)
+{
+    const QList<QObject *> backends = managerList();
+    for (QObject *backend : backends) {
+        Ifaces::DeviceManager *manager = qobject_cast<Ifaces::DeviceManager *>(backend);
+        if (!manager || !udi.startsWith(manager->managedPrefix())) {
+            continue;
+        }
+        QObject *object = manager->makeDeviceObject(udi);
+        if (object && !qobject_cast<Ifaces::Device *>(object)) {
+            delete object;
+            return nullptr;
+        }
+        return object;
+    }
+    return nullptr;
+}
+
+void DeviceManagerPrivate::_k_deviceAdded(const QString &udi)
+{
+    const auto it = m_devicesMap.constFind(udi);
+    if (it != m_devicesMap.constEnd()) {
+        if (DevicePrivate *record = it.value().data()) {
+            if (!record->attachedBackend()) {
+                record->attachBackend(backendDeviceFor(udi));
+            }
+        }
+    }
+    Q_EMIT deviceAdded(udi);
+}
+
+void DeviceManagerPrivate::_k_deviceRemoved(const QString &udi)
+{
+    const auto it = m_devicesMap.constFind(udi);
+    if (it != m_devicesMap.constEnd()) {
+        if (DevicePrivate *record = it.value().data()) {
+            record->attachBackend(nullptr);
+        }
+    }
+    Q_EMIT deviceRemoved(udi);
+}
+
+void DeviceManagerPrivate::_k_destroyed(QObject *object)
+{
+    const QString udi = m_reverseMap.take(object);
+    if (!udi.isEmpty()) {
+        m_devicesMap.remove(udi);
+    }
+}
+
+QList<Device> Device::allDevices()
+{
+    QList<Device> list;
+    const QList<QObject *> backends = DeviceManagerPrivate::instance()->managerList();
+    for (QObject *backend : backends) {
+        Ifaces::DeviceManager *manager = qobject_cast<Ifaces::DeviceManager *>(backend);
+        if (!manager) {
+            continue;
+        }
+        const QStringList udis = manager->allUdis();
+        list.reserve(list.size() + udis.size());
+        for (const QString &udi : udis) {
+            list.append(Device(udi));
+        }
+    }
+    return list;
+}

@@ -1,0 +1,5 @@
+#include <Hardel/Ifaces/deviceinterface.h>
+
+using namespace Hardel::Ifaces;
+
+DeviceInterface::~DeviceInterface() = default;

@@ -1,0 +1,5 @@
+#include <Hardel/Ifaces/genericinterface.h>
+
+using namespace Hardel::Ifaces;
+
+GenericInterface::~GenericInterface() = default;
