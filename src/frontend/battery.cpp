@@ -8,6 +8,10 @@ using namespace Hardel;
 Battery::Battery(QObject *backendObject)
     : DeviceInterface(*new BatteryPrivate(), backendObject)
 {
+    // Known by name, so that reading an enumeration property gives a value of its own type.
+    qRegisterMetaType<BatteryType>();
+    qRegisterMetaType<ChargeState>();
+    qRegisterMetaType<Technology>();
     Q_D(Battery);
     d->forwardSignals(this, {
         "presentStateChanged(bool,QString)",

@@ -8,6 +8,8 @@ using namespace Hardel;
 NetworkShare::NetworkShare(QObject *backendObject)
     : DeviceInterface(*new NetworkSharePrivate(), backendObject)
 {
+    // Known by name, so that reading type gives a ShareType value.
+    qRegisterMetaType<ShareType>();
 }
 
 NetworkShare::~NetworkShare() = default;

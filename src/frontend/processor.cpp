@@ -8,6 +8,8 @@ using namespace Hardel;
 Processor::Processor(QObject *backendObject)
     : DeviceInterface(*new ProcessorPrivate(), backendObject)
 {
+    // Known by name, so that reading instructionSets gives an InstructionSets value.
+    qRegisterMetaType<InstructionSets>();
 }
 
 Processor::~Processor() = default;

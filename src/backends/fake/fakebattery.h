@@ -24,7 +24,7 @@ namespace Fake
  * setChargeState() and setChargeLevel() change the device and announce the change; only
  * chargeStateChanged and chargePercentChanged are ever emitted.
  */
-class HARDEL_EXPORT FakeBattery : public FakeDeviceInterface, public virtual Ifaces::Battery
+class HARDEL_EXPORT FakeBattery : public FakeDeviceInterface, public virtual Hardel::Ifaces::Battery
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::Battery)

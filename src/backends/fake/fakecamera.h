@@ -23,7 +23,7 @@ namespace Fake
  * A simulated camera: its one protocol is the device property "accessMethod", and it offers the
  * driver "gphoto" when "gphotoSupport" is set, whatever the protocol.
  */
-class HARDEL_EXPORT FakeCamera : public FakeDeviceInterface, public virtual Ifaces::Camera
+class HARDEL_EXPORT FakeCamera : public FakeDeviceInterface, public virtual Hardel::Ifaces::Camera
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::Camera)

@@ -3,6 +3,11 @@
 
 #include <Hardel/genericinterface.h>
 #include <Hardel/private/fakegenericinterface.h>
+#include <Hardel/private/fakebattery.h>
+#include <Hardel/private/fakecamera.h>
+#include <Hardel/private/fakenetworkshare.h>
+#include <Hardel/private/fakeportablemediaplayer.h>
+#include <Hardel/private/fakeprocessor.h>
 
 #include <Hardel/private/fakeblock.h>
 #include <Hardel/private/fakecdrom.h>
@@ -226,8 +231,16 @@ QObject *FakeDevice::makeInterfaceObject(const DeviceInterface::Type &type)
     case DeviceInterface::OpticalDrive: return new FakeCdrom(this);
     case DeviceInterface::StorageVolume: return new FakeVolume(this);
     case DeviceInterface::OpticalDisc: return new FakeOpticalDisc(this);
-    // Battery and other rows: FakeProcessor, FakeCamera, FakePortableMediaPlayer, FakeBattery,
-    // FakeNetworkShare, one line each.
+    case DeviceInterface::Processor:
+        return new FakeProcessor(this);
+    case DeviceInterface::Camera:
+        return new FakeCamera(this);
+    case DeviceInterface::PortableMediaPlayer:
+        return new FakePortableMediaPlayer(this);
+    case DeviceInterface::Battery:
+        return new FakeBattery(this);
+    case DeviceInterface::NetworkShare:
+        return new FakeNetworkShare(this);
     default:
         break;
     }

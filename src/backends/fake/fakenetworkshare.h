@@ -20,7 +20,7 @@ namespace Backends
 namespace Fake
 {
 /// A simulated network share, read from the device properties "type" (a share word) and "url".
-class HARDEL_EXPORT FakeNetworkShare : public FakeDeviceInterface, public Ifaces::NetworkShare
+class HARDEL_EXPORT FakeNetworkShare : public FakeDeviceInterface, public Hardel::Ifaces::NetworkShare
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::NetworkShare)

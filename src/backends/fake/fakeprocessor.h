@@ -21,7 +21,7 @@ namespace Fake
 {
 /// A simulated processor, read from the device properties "number", "maxSpeed",
 /// "canChangeFrequency" and "instructionSets" (a comma list of instruction set words).
-class HARDEL_EXPORT FakeProcessor : public FakeDeviceInterface, public Ifaces::Processor
+class HARDEL_EXPORT FakeProcessor : public FakeDeviceInterface, public Hardel::Ifaces::Processor
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::Processor)

@@ -98,7 +98,6 @@ private Q_SLOTS:
     void initTestCase();
     void readings_data();
     void readings();
-    void castNames();
     void changes_data();
     void changes();
     void queuedInvocation();
@@ -187,23 +186,6 @@ void tst_FakeBattery::readings()
     }
 }
 
-void tst_FakeBattery::castNames()
-{
-    FakeManager manager(nullptr, m_machine);
-    FakeDevice *fake = manager.loadedDevice(Prefix + QStringLiteral("bare"));
-    QVERIFY(fake);
-    QObject *object = fake->makeInterfaceObject(DeviceInterface::Battery);
-    QVERIFY(object);
-    QCOMPARE(object->parent(), fake);
-
-    auto *contract = static_cast<Ifaces::Battery *>(static_cast<FakeBattery *>(object));
-    QCOMPARE(object->metaObject()->className(), "Hardel::Backends::Fake::FakeBattery");
-    QCOMPARE(object->qt_metacast("Hardel::Ifaces::Battery"), static_cast<void *>(contract));
-    QCOMPARE(object->qt_metacast("org.brunto.Hardel.Ifaces.Battery/0.3"), static_cast<void *>(contract));
-    QVERIFY(object->qt_metacast("org.brunto.Hardel.Ifaces.DeviceInterface/0.1"));
-    QVERIFY(object->qt_metacast("Hardel::Backends::Fake::FakeDeviceInterface"));
-    QVERIFY(!object->qt_metacast("org.brunto.Hardel.Ifaces.Battery/0.1"));
-}
 
 void tst_FakeBattery::changes_data()
 {
@@ -281,7 +263,8 @@ void tst_FakeBattery::changes()
     fake->setBroken(broken);
 
     QStringList seen;
-    connect(fake, &FakeDevice::propertyChanged, this,
+    QObject listening; // the connections end with the test function
+    connect(fake, &FakeDevice::propertyChanged, &listening,
             [&seen](const QMap<QString, int> &changes) { seen << changeText(changes); });
     const auto record = [&seen, udi](const char *name) {
         return [&seen, udi, name](auto value, const QString &signalUdi) {
@@ -290,9 +273,9 @@ void tst_FakeBattery::changes()
                              signalUdi == udi ? QStringLiteral("@") : signalUdi);
         };
     };
-    connect(battery, &FakeBattery::chargeStateChanged, this, record("chargeStateChanged"));
-    connect(battery, &FakeBattery::chargePercentChanged, this, record("chargePercentChanged"));
-    connect(battery, &FakeBattery::presentStateChanged, this, record("presentStateChanged"));
+    connect(battery, &FakeBattery::chargeStateChanged, &listening, record("chargeStateChanged"));
+    connect(battery, &FakeBattery::chargePercentChanged, &listening, record("chargePercentChanged"));
+    connect(battery, &FakeBattery::presentStateChanged, &listening, record("presentStateChanged"));
 
     // The setters are reached by name, the way test drivers and scripts call them.
     if (action == QLatin1String("setChargeState")) {

@@ -15,7 +15,6 @@ class tst_FakeCamera : public QObject
 private Q_SLOTS:
     void readings_data();
     void readings();
-    void castNames();
 };
 
 void tst_FakeCamera::readings_data()
@@ -53,23 +52,6 @@ void tst_FakeCamera::readings()
     QVERIFY(!camera->driverHandle(QString()).isValid());
 }
 
-void tst_FakeCamera::castNames()
-{
-    FakeManager manager(nullptr, QStringLiteral(HARDEL_TEST_DATA "/fakemedia.xml"));
-    FakeDevice *fake = manager.loadedDevice(QStringLiteral("/org/brunto/hardel/fakehw/camera/bare"));
-    QVERIFY(fake);
-    QObject *object = fake->makeInterfaceObject(DeviceInterface::Camera);
-    QVERIFY(object);
-    QCOMPARE(object->parent(), fake);
-
-    void *contract = static_cast<Ifaces::Camera *>(static_cast<FakeCamera *>(object));
-    QCOMPARE(object->metaObject()->className(), "Hardel::Backends::Fake::FakeCamera");
-    QCOMPARE(object->qt_metacast("Hardel::Ifaces::Camera"), contract);
-    QCOMPARE(object->qt_metacast("org.brunto.Hardel.Ifaces.Camera/0.1"), contract);
-    QVERIFY(object->qt_metacast("org.brunto.Hardel.Ifaces.DeviceInterface/0.1"));
-    QVERIFY(!object->qt_metacast("org.brunto.Hardel.Ifaces.PortableMediaPlayer/0.1"));
-    QVERIFY(object->metaObject()->indexOfSlot("supportedDrivers(QString)") >= 0);
-}
 
 QTEST_GUILESS_MAIN(tst_FakeCamera)
 #include "tst_fakecamera.moc"

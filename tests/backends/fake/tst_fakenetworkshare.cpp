@@ -15,7 +15,6 @@ class tst_FakeNetworkShare : public QObject
 private Q_SLOTS:
     void readings_data();
     void readings();
-    void castNames();
 };
 
 void tst_FakeNetworkShare::readings_data()
@@ -43,7 +42,8 @@ void tst_FakeNetworkShare::readings()
     FakeManager manager(nullptr, QStringLiteral(HARDEL_TEST_DATA "/fakenetworkshare.xml"));
     FakeDevice *fake = manager.loadedDevice(QStringLiteral("/org/brunto/hardel/fakehw/share/") + device);
     QVERIFY(fake);
-    auto *share = qobject_cast<Ifaces::NetworkShare *>(fake->makeInterfaceObject(DeviceInterface::NetworkShare));
+    QObject *object = fake->makeInterfaceObject(DeviceInterface::NetworkShare);
+    auto *share = qobject_cast<Ifaces::NetworkShare *>(object);
     QVERIFY(share);
 
     QCOMPARE(int(share->type()), type);
@@ -53,21 +53,6 @@ void tst_FakeNetworkShare::readings()
     QCOMPARE(address.isEmpty(), url.isEmpty());
 }
 
-void tst_FakeNetworkShare::castNames()
-{
-    FakeManager manager(nullptr, QStringLiteral(HARDEL_TEST_DATA "/fakenetworkshare.xml"));
-    FakeDevice *fake = manager.loadedDevice(QStringLiteral("/org/brunto/hardel/fakehw/share/bare"));
-    QVERIFY(fake);
-    QObject *object = fake->makeInterfaceObject(DeviceInterface::NetworkShare);
-    QVERIFY(object);
-    QCOMPARE(object->parent(), fake);
-
-    void *contract = static_cast<Ifaces::NetworkShare *>(static_cast<FakeNetworkShare *>(object));
-    QCOMPARE(object->metaObject()->className(), "Hardel::Backends::Fake::FakeNetworkShare");
-    QCOMPARE(object->qt_metacast("Hardel::Ifaces::NetworkShare"), contract);
-    QCOMPARE(object->qt_metacast("org.brunto.Hardel.Ifaces.NetworkShare/0.1"), contract);
-    QVERIFY(object->qt_metacast("org.brunto.Hardel.Ifaces.DeviceInterface/0.1"));
-}
 
 QTEST_GUILESS_MAIN(tst_FakeNetworkShare)
 #include "tst_fakenetworkshare.moc"

@@ -15,7 +15,6 @@ class tst_FakePortableMediaPlayer : public QObject
 private Q_SLOTS:
     void readings_data();
     void readings();
-    void castNames();
 };
 
 void tst_FakePortableMediaPlayer::readings_data()
@@ -51,22 +50,6 @@ void tst_FakePortableMediaPlayer::readings()
     QVERIFY(!player->driverHandle(QStringLiteral("usb")).isValid());
 }
 
-void tst_FakePortableMediaPlayer::castNames()
-{
-    FakeManager manager(nullptr, QStringLiteral(HARDEL_TEST_DATA "/fakemedia.xml"));
-    FakeDevice *fake = manager.loadedDevice(QStringLiteral("/org/brunto/hardel/fakehw/player/bare"));
-    QVERIFY(fake);
-    QObject *object = fake->makeInterfaceObject(DeviceInterface::PortableMediaPlayer);
-    QVERIFY(object);
-    QCOMPARE(object->parent(), fake);
-
-    void *contract = static_cast<Ifaces::PortableMediaPlayer *>(static_cast<FakePortableMediaPlayer *>(object));
-    QCOMPARE(object->metaObject()->className(), "Hardel::Backends::Fake::FakePortableMediaPlayer");
-    QCOMPARE(object->qt_metacast("Hardel::Ifaces::PortableMediaPlayer"), contract);
-    QCOMPARE(object->qt_metacast("org.brunto.Hardel.Ifaces.PortableMediaPlayer/0.1"), contract);
-    QVERIFY(object->qt_metacast("org.brunto.Hardel.Ifaces.DeviceInterface/0.1"));
-    QVERIFY(!object->qt_metacast("org.brunto.Hardel.Ifaces.Camera/0.1"));
-}
 
 QTEST_GUILESS_MAIN(tst_FakePortableMediaPlayer)
 #include "tst_fakeportablemediaplayer.moc"

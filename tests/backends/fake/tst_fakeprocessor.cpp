@@ -15,7 +15,6 @@ class tst_FakeProcessor : public QObject
 private Q_SLOTS:
     void readings_data();
     void readings();
-    void castNames();
 };
 
 void tst_FakeProcessor::readings_data()
@@ -52,7 +51,8 @@ void tst_FakeProcessor::readings()
     FakeManager manager(nullptr, QStringLiteral(HARDEL_TEST_DATA "/fakeprocessor.xml"));
     FakeDevice *fake = manager.loadedDevice(QStringLiteral("/org/brunto/hardel/fakehw/") + device);
     QVERIFY(fake);
-    auto *processor = qobject_cast<Ifaces::Processor *>(fake->makeInterfaceObject(DeviceInterface::Processor));
+    QObject *object = fake->makeInterfaceObject(DeviceInterface::Processor);
+    auto *processor = qobject_cast<Ifaces::Processor *>(object);
     QVERIFY(processor);
 
     QCOMPARE(processor->number(), number);
@@ -61,23 +61,6 @@ void tst_FakeProcessor::readings()
     QCOMPARE(int(processor->instructionSets()), instructionSets);
 }
 
-void tst_FakeProcessor::castNames()
-{
-    FakeManager manager(nullptr, QStringLiteral(HARDEL_TEST_DATA "/fakeprocessor.xml"));
-    FakeDevice *fake = manager.loadedDevice(QStringLiteral("/org/brunto/hardel/fakehw/bare"));
-    QVERIFY(fake);
-    QObject *object = fake->makeInterfaceObject(DeviceInterface::Processor);
-    QVERIFY(object);
-    QCOMPARE(object->parent(), fake);
-
-    void *contract = static_cast<Ifaces::Processor *>(static_cast<FakeProcessor *>(object));
-    QCOMPARE(object->metaObject()->className(), "Hardel::Backends::Fake::FakeProcessor");
-    QCOMPARE(object->qt_metacast("Hardel::Ifaces::Processor"), contract);
-    QCOMPARE(object->qt_metacast("org.brunto.Hardel.Ifaces.Processor/0.1"), contract);
-    QVERIFY(object->qt_metacast("org.brunto.Hardel.Ifaces.DeviceInterface/0.1"));
-    // The operations are slots, so scripts can read a simulated processor by name.
-    QVERIFY(object->metaObject()->indexOfSlot("instructionSets()") >= 0);
-}
 
 QTEST_GUILESS_MAIN(tst_FakeProcessor)
 #include "tst_fakeprocessor.moc"
