@@ -94,6 +94,8 @@ private Q_SLOTS:
 void TestStorage::initTestCase()
 {
     qputenv("HARDEL_FAKEHW", QByteArray(HARDEL_TEST_DATA "/storage.xml"));
+    // Spies store the error argument of the completion signals.
+    qRegisterMetaType<Hardel::ErrorType>("Hardel::ErrorType");
     QVERIFY(Device(diskUdi).isValid());
     QVERIFY(StorageTest::fakeManager());
 }
@@ -129,7 +131,8 @@ void TestStorage::mountThroughAQuery()
     QCOMPARE(volume.emblems(), QStringList{QStringLiteral("emblem-unmounted")});
 
     QStringList log;
-    connect(access, &StorageAccess::accessibilityChanged, this, [&log, access](bool accessible, const QString &udi) {
+    QObject listener; // the interface outlives this test; the connection must not
+    connect(access, &StorageAccess::accessibilityChanged, &listener, [&log, access](bool accessible, const QString &udi) {
         log << QStringLiteral("accessibilityChanged(%1, %2) reads %3")
                    .arg(QLatin1String(accessible ? "true" : "false"), udi,
                         QLatin1String(access->isAccessible() ? "true" : "false"));
@@ -394,6 +397,10 @@ void TestStorage::opticalFlags()
     QVERIFY(media.isValid());
     QCOMPARE(media.value<OpticalDrive::MediumTypes>(), OpticalDrive::Cdr | OpticalDrive::Dvdplusrw);
     QCOMPARE(media.toInt(), 129);
+    // Asking for the flag type above must not change what a later read converts to.
+    QCOMPARE(drive->property("supportedMedia").toInt(), 129);
+    QCOMPARE(drive->property("supportedMedia").toLongLong(), 129LL);
+    QCOMPARE(drive->property("supportedMedia"), QVariant(129));
     QCOMPARE(drive->property("writeSpeeds").value<QList<int>>(), QList<int>({4234, 2822, 1411}));
     QCOMPARE(drive->property("bus").toInt(), int(StorageDrive::Ide));
 
@@ -403,6 +410,7 @@ void TestStorage::opticalFlags()
     QCOMPARE(disc->availableContent(), OpticalDisc::Audio | OpticalDisc::Data);
     QCOMPARE(disc->property("availableContent").value<OpticalDisc::ContentTypes>(), OpticalDisc::Audio | OpticalDisc::Data);
     QCOMPARE(disc->property("availableContent").toInt(), 3);
+    QCOMPARE(QVariant(3).value<OpticalDisc::ContentTypes>(), OpticalDisc::Audio | OpticalDisc::Data);
     QCOMPARE(disc->discType(), OpticalDisc::CdRecordable);
     QCOMPARE(disc->property("discType").toInt(), int(OpticalDisc::CdRecordable));
     QVERIFY(disc->isAppendable());
