@@ -9,6 +9,8 @@
 #include <QtCore/QMap>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QSet>
+#include <QtCore/QTextCodec>
+#include <QtCore/QVector>
 #include <QtCore/QXmlStreamReader>
 
 #include <algorithm>
@@ -111,25 +113,59 @@ private:
     void checkParents(const QList<const DeviceRecord *> &loaded);
 };
 
+// The file's text as the XML reader decodes it: the declared encoding, else the byte-order
+// mark, else UTF-8.
+bool decode(const QByteArray &data, QString *text, QXmlStreamReader *probe)
+{
+    probe->addData(data);
+    probe->readNext();
+    if (probe->hasError()) {
+        return false;
+    }
+    QTextCodec *codec = nullptr;
+    if (!probe->documentEncoding().isEmpty()) {
+        codec = QTextCodec::codecForName(probe->documentEncoding().toLatin1());
+    }
+    if (!codec) {
+        codec = QTextCodec::codecForUtfText(data, QTextCodec::codecForName("UTF-8"));
+    }
+    *text = codec->toUnicode(data);
+    return true;
+}
+
 void Checker::read(QIODevice *device)
 {
-    QXmlStreamReader reader(device);
-    reader.setNamespaceProcessing(false);
+    const QByteArray data = device->readAll();
+    QString text;
+    QXmlStreamReader probe;
+    if (!decode(data, &text, &probe)) {
+        add(MachineChecker::XmlError, {int(probe.lineNumber()), int(probe.columnNumber()) + 1},
+            QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(probe.errorString()));
+        return;
+    }
 
-    // The reader reports positions after a token; the end of one token is where the next begins,
-    // except after text, which the reader ends only once it has taken the "<" that follows it.
-    bool afterText = false;
-    auto here = [&reader, &afterText]() {
-        return Position{int(reader.lineNumber()), int(reader.columnNumber()) + (afterText ? 0 : 1)};
+    // The reader knows where a token ends, not where it began (it may have read ahead); a start
+    // tag begins at the last "<" before its end, since "<" cannot occur inside a tag.
+    QVector<int> lineStarts{0};
+    for (int i = 0; i < text.size(); ++i) {
+        const bool lineFeed = text.at(i) == QLatin1Char('\n');
+        const bool loneReturn = text.at(i) == QLatin1Char('\r') && (i + 1 == text.size() || text.at(i + 1) != QLatin1Char('\n'));
+        if (lineFeed || loneReturn) {
+            lineStarts.append(i + 1);
+        }
+    }
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    auto tagStart = [&]() {
+        const int offset = text.lastIndexOf(QLatin1Char('<'), int(reader.characterOffset()) - 1);
+        const int line = int(std::upper_bound(lineStarts.cbegin(), lineStarts.cend(), offset) - lineStarts.cbegin());
+        return Position{line, offset - lineStarts.at(line - 1) + 1};
     };
 
     QStringList open;           // names of the open elements
     int current = -1;           // index of the device element being read
-    Position start = here();
     while (!reader.atEnd()) {
-        start = here();
         const QXmlStreamReader::TokenType token = reader.readNext();
-        afterText = token == QXmlStreamReader::Characters && !reader.isCDATA();
         if (token == QXmlStreamReader::EndElement) {
             if (current >= 0 && open.size() == 2) {
                 current = -1;
@@ -140,6 +176,7 @@ void Checker::read(QIODevice *device)
         if (token != QXmlStreamReader::StartElement) {
             continue;
         }
+        const Position start = tagStart();
         const QString name = reader.qualifiedName().toString();
         const int depth = open.size() + 1; // 1 for the document element
         const bool isDevice = name == QLatin1String("device");
@@ -189,12 +226,11 @@ void Checker::read(QIODevice *device)
         // Nothing of a file that is not well-formed is loaded, so nothing else is worth saying.
         problems.clear();
         m_devices.clear();
-        afterText = false;
         QString reason = reader.errorString();
         if (reason.endsWith(QLatin1Char('.'))) {
             reason.chop(1);
         }
-        add(MachineChecker::XmlError, here(),
+        add(MachineChecker::XmlError, {int(reader.lineNumber()), int(reader.columnNumber()) + 1},
             QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(reason));
     }
 }

@@ -93,16 +93,18 @@ bool ValueFormat::integerOf(const QVariant &value, qint64 *result)
     if (!value.isValid()) {
         return false;
     }
-    const int size = QMetaType::sizeOf(value.userType());
-    if (value.userType() >= QMetaType::User && (QMetaType::typeFlags(value.userType()) & QMetaType::IsEnumeration)) {
-        // Enumerations and flag sets are plain integers underneath.
-        if (size == 4) {
+    // Enumerations and flag sets (QFlags holds one integer) are plain integers underneath, and
+    // a registered flag type need not convert to a number.
+    if (value.userType() >= QMetaType::User) {
+        switch (QMetaType::sizeOf(value.userType())) {
+        case 4:
             *result = *static_cast<const qint32 *>(value.constData());
             return true;
-        }
-        if (size == 8) {
+        case 8:
             *result = *static_cast<const qint64 *>(value.constData());
             return true;
+        default:
+            return false;
         }
     }
     bool ok = false;

@@ -33,7 +33,8 @@ public:
     /// A string quoted the way the output shows texts: double quotes, with \" \\ \n \t escaped.
     static QString quoted(const QString &text);
 
-    /// The integer inside an enumeration or flag value (which QVariant may hold as its own type).
+    /// The integer inside a value known to be an enumeration or a flag set, whichever type the
+    /// variant holds it as.
     static bool integerOf(const QVariant &value, qint64 *result);
 };
 }
