@@ -26,7 +26,10 @@ class HARDEL_EXPORT PortableMediaPlayer : public DeviceInterface
 public:
     ~PortableMediaPlayer() override;
 
-    static constexpr DeviceInterface::Type deviceInterfaceType() { return DeviceInterface::PortableMediaPlayer; }
+    static constexpr DeviceInterface::Type deviceInterfaceType()
+    {
+        return DeviceInterface::PortableMediaPlayer;
+    }
 
     QStringList supportedProtocols() const;
     /// The drivers for @p protocol; what an empty protocol means is the backend's decision.

@@ -92,49 +92,51 @@ void tst_Battery::properties_data()
 
     // Rows in meta-object order.
     int position = 0;
-    const auto row = [&position](const char *tag) -> QTestData & { return QTest::addRow("%s", tag) << position++; };
+    const auto row = [&position](const char *tag) -> QTestData & {
+        return QTest::addRow("%s", tag) << position++;
+    };
     row("present") << QByteArray("present") << QVariant(true) << false
-                             << QByteArray("presentStateChanged(bool,QString)");
+        << QByteArray("presentStateChanged(bool,QString)");
     row("type") << QByteArray("type") << QVariant(int(Battery::PrimaryBattery)) << true
-                          << QByteArray();
+        << QByteArray();
     row("chargePercent") << QByteArray("chargePercent") << QVariant(50) << false
-                                   << QByteArray("chargePercentChanged(int,QString)");
+        << QByteArray("chargePercentChanged(int,QString)");
     row("capacity") << QByteArray("capacity") << QVariant(92) << false
-                              << QByteArray("capacityChanged(int,QString)");
+        << QByteArray("capacityChanged(int,QString)");
     row("rechargeable") << QByteArray("rechargeable") << QVariant(true) << true
-                                  << QByteArray();
+        << QByteArray();
     row("powerSupply") << QByteArray("powerSupply") << QVariant(true) << false
-                                 << QByteArray("powerSupplyStateChanged(bool,QString)");
+        << QByteArray("powerSupplyStateChanged(bool,QString)");
     row("chargeState") << QByteArray("chargeState") << QVariant(int(Battery::Charging))
-                                 << false << QByteArray("chargeStateChanged(int,QString)");
+        << false << QByteArray("chargeStateChanged(int,QString)");
     row("timeToEmpty") << QByteArray("timeToEmpty") << QVariant(qlonglong(11)) << false
-                                 << QByteArray("timeToEmptyChanged(qlonglong,QString)");
+        << QByteArray("timeToEmptyChanged(qlonglong,QString)");
     row("timeToFull") << QByteArray("timeToFull") << QVariant(qlonglong(12)) << false
-                                << QByteArray("timeToFullChanged(qlonglong,QString)");
+        << QByteArray("timeToFullChanged(qlonglong,QString)");
     row("energy") << QByteArray("energy") << QVariant(1.5) << false
-                            << QByteArray("energyChanged(double,QString)");
+        << QByteArray("energyChanged(double,QString)");
     row("energyFull") << QByteArray("energyFull") << QVariant(2.5) << false
-                                << QByteArray("energyFullChanged(double,QString)");
+        << QByteArray("energyFullChanged(double,QString)");
     row("energyFullDesign") << QByteArray("energyFullDesign") << QVariant(3.5) << false
-                                      << QByteArray("energyFullDesignChanged(double,QString)");
+        << QByteArray("energyFullDesignChanged(double,QString)");
     row("energyRate") << QByteArray("energyRate") << QVariant(-4.5) << false
-                                << QByteArray("energyRateChanged(double,QString)");
+        << QByteArray("energyRateChanged(double,QString)");
     row("voltage") << QByteArray("voltage") << QVariant(5.5) << false
-                             << QByteArray("voltageChanged(double,QString)");
+        << QByteArray("voltageChanged(double,QString)");
     row("temperature") << QByteArray("temperature") << QVariant(6.5) << false
-                                 << QByteArray("temperatureChanged(double,QString)");
+        << QByteArray("temperatureChanged(double,QString)");
     row("technology") << QByteArray("technology") << QVariant(int(Battery::LithiumPolymer))
-                                << true << QByteArray();
+        << true << QByteArray();
     row("recalled, whatever the device says") << QByteArray("recalled") << QVariant(false)
-                                                        << false << QByteArray();
+        << false << QByteArray();
     row("recallVendor, whatever the device says")
         << QByteArray("recallVendor") << QVariant(QString()) << false << QByteArray();
     row("recallUrl, whatever the device says")
         << QByteArray("recallUrl") << QVariant(QString()) << false << QByteArray();
     row("serial") << QByteArray("serial") << QVariant(QStringLiteral("BAT0-1234")) << true
-                            << QByteArray();
+        << QByteArray();
     row("remainingTime") << QByteArray("remainingTime") << QVariant(qlonglong(13)) << false
-                                   << QByteArray("remainingTimeChanged(qlonglong,QString)");
+        << QByteArray("remainingTimeChanged(qlonglong,QString)");
 }
 
 void tst_Battery::properties()

@@ -23,7 +23,8 @@ namespace Fake
  * A simulated portable media player: protocols and drivers are the device properties
  * "supportedProtocols" and "supportedDrivers", comma lists with simplified white space.
  */
-class HARDEL_EXPORT FakePortableMediaPlayer : public FakeDeviceInterface, public virtual Hardel::Ifaces::PortableMediaPlayer
+class HARDEL_EXPORT FakePortableMediaPlayer : public FakeDeviceInterface,
+                                              public virtual Hardel::Ifaces::PortableMediaPlayer
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::PortableMediaPlayer)

@@ -42,7 +42,8 @@ void tst_FakeNetworkShare::readings()
     FakeManager manager(nullptr, QStringLiteral(HARDEL_TEST_DATA "/fakenetworkshare.xml"));
     FakeDevice *fake = manager.loadedDevice(QStringLiteral("/org/brunto/hardel/fakehw/share/") + device);
     QVERIFY(fake);
-    auto *share = qobject_cast<Ifaces::NetworkShare *>(fake->makeInterfaceObject(DeviceInterface::NetworkShare));
+    QObject *object = fake->makeInterfaceObject(DeviceInterface::NetworkShare);
+    auto *share = qobject_cast<Ifaces::NetworkShare *>(object);
     QVERIFY(share);
 
     QCOMPARE(int(share->type()), type);

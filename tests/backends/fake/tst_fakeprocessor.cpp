@@ -51,7 +51,8 @@ void tst_FakeProcessor::readings()
     FakeManager manager(nullptr, QStringLiteral(HARDEL_TEST_DATA "/fakeprocessor.xml"));
     FakeDevice *fake = manager.loadedDevice(QStringLiteral("/org/brunto/hardel/fakehw/") + device);
     QVERIFY(fake);
-    auto *processor = qobject_cast<Ifaces::Processor *>(fake->makeInterfaceObject(DeviceInterface::Processor));
+    QObject *object = fake->makeInterfaceObject(DeviceInterface::Processor);
+    auto *processor = qobject_cast<Ifaces::Processor *>(object);
     QVERIFY(processor);
 
     QCOMPARE(processor->number(), number);
