@@ -52,10 +52,11 @@ QStringList Devices::devices() const
 
 QObject *Devices::device(const QString &udi, const QString &type)
 {
-    const DeviceInterface::Type ifaceType = DeviceInterface::stringToType(type);
-    if (ifaceType == DeviceInterface::Type(-1))
+    // An unknown name comes back as -1, outside the enumeration's values: keep it an int.
+    const int ifaceType = int(DeviceInterface::stringToType(type));
+    if (ifaceType < 0)
         return nullptr;
-    QObject *iface = Device(udi).asDeviceInterface(ifaceType);
+    QObject *iface = Device(udi).asDeviceInterface(static_cast<DeviceInterface::Type>(ifaceType));
     // The device record owns the interface: without this, the engine would take an object
     // without parent into its own hands and delete it on garbage collection.
     if (iface)
