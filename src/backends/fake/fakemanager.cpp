@@ -6,10 +6,59 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
+#include <QtCore/QXmlStreamReader>
 #include <QtXml/QDomDocument>
 
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
+
+namespace
+{
+// Qt's DOM parser recurses once per element level (a few ten thousand levels overflow the
+// stack) and bounds each entity's expansion but not their sum (one 4 KiB entity named
+// thousands of times). A file beyond these limits is refused as not well-formed.
+constexpr int maximumDepth = 256;
+constexpr qint64 entityAllowance = 1 << 20; // characters entity references may add to the text
+
+// Reads @p content once with the stream reader, which neither recurses nor keeps the text.
+// Its verdict on well-formedness counts too: the DOM parser accepts NUL bytes, undecodable
+// bytes and unknown encodings, which XML forbids.
+bool isSafeToParse(const QByteArray &content)
+{
+    QXmlStreamReader reader(content);
+    reader.setNamespaceProcessing(false);
+    // Without entities the text cannot be longer than the file.
+    const qint64 textLimit = content.size() + entityAllowance;
+    qint64 text = 0;
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (++depth > maximumDepth) {
+                return false;
+            }
+            const QXmlStreamAttributes attributes = reader.attributes();
+            for (const QXmlStreamAttribute &attribute : attributes) {
+                text += attribute.value().size();
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            text += reader.text().size();
+            break;
+        default:
+            break;
+        }
+        if (text > textLimit) {
+            return false;
+        }
+    }
+    return !reader.hasError();
+}
+}
 
 class FakeManager::Private
 {
@@ -172,8 +221,9 @@ void FakeManager::parseMachineFile()
         return;
     }
 
+    const QByteArray content = file.readAll();
     QDomDocument document;
-    if (!document.setContent(&file, false)) {
+    if (!isSafeToParse(content) || !document.setContent(content, false)) {
         qWarning() << Q_FUNC_INFO << "Error while creating the QDomDocument.";
         file.close();
         return;
