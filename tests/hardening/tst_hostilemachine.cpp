@@ -156,6 +156,8 @@ void TestHostileMachine::hostileFiles_data()
     QTest::addRow("256 levels deep is read") << nestedElements(256) << true << QStringLiteral("core");
     QTest::addRow("257 levels deep is refused") << nestedElements(257) << false << QString();
     QTest::addRow("100000 levels deep is refused") << nestedElements(100000) << false << QString();
+    QTest::addRow("blank between nested elements") << machineWithName("<b>a</b> <i>b</i>") << true << QStringLiteral("a b");
+    QTest::addRow("blank character reference") << machineWithName("&#32;") << true << QStringLiteral(" ");
     QTest::addRow("NUL byte in a value") << machineWithName(QByteArray("a\0b", 3)) << false << QString();
     QTest::addRow("NUL byte in a UDI") << machineWithName("x", QByteArray(), fakeUdi(QByteArray("a\0b", 3))) << false << QString();
     QTest::addRow("NUL character reference") << machineWithName("a&#0;b") << false << QString();
@@ -260,6 +262,7 @@ void TestHostileMachine::hostileValues_data()
     QTest::addColumn<QString>("value");
 
     QTest::addRow("empty") << QString();
+    QTest::addRow("blank") << QStringLiteral(" ");
     QTest::addRow("minus one") << QStringLiteral("-1");
     QTest::addRow("below int") << QStringLiteral("-2147483649");
     QTest::addRow("above uint") << QStringLiteral("4294967296");

@@ -2,12 +2,14 @@
 
 #include <Hardel/private/fakedevice.h>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QXmlStreamReader>
 #include <QtXml/QDomDocument>
+#include <QtXml/QXmlSimpleReader>
 
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
@@ -57,6 +59,23 @@ bool isSafeToParse(const QByteArray &content)
         }
     }
     return !reader.hasError();
+}
+
+// The DOM parser drops text made only of white space unless its reader is told to report it,
+// and a blank value, or the blank between two nested elements, is text like any other.
+bool parseDocument(QDomDocument *document, const QByteArray &content)
+{
+    QBuffer buffer;
+    buffer.setData(content);
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QXmlInputSource source(&buffer);
+    QXmlSimpleReader reader;
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
+    reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"), true);
+    return document->setContent(&source, &reader);
+    QT_WARNING_POP
 }
 }
 
@@ -223,7 +242,7 @@ void FakeManager::parseMachineFile()
 
     const QByteArray content = file.readAll();
     QDomDocument document;
-    if (!isSafeToParse(content) || !document.setContent(content, false)) {
+    if (!isSafeToParse(content) || !parseDocument(&document, content)) {
         qWarning() << Q_FUNC_INFO << "Error while creating the QDomDocument.";
         file.close();
         return;
