@@ -1,5 +1,6 @@
 #include <Hardel/Ifaces/opticaldisc.h>
 #include <Hardel/opticaldisc.h>
+#include <Hardel/private/flagvariant_p.h>
 #include <Hardel/private/opticaldisc_p.h>
 
 using namespace Hardel;
@@ -7,6 +8,8 @@ using namespace Hardel;
 OpticalDisc::OpticalDisc(QObject *backendObject)
     : StorageVolume(*new OpticalDiscPrivate(), backendObject)
 {
+    static const bool flagsRegistered = registerFlagConversions<ContentTypes>();
+    Q_UNUSED(flagsRegistered)
 }
 
 OpticalDisc::~OpticalDisc() = default;

@@ -1,5 +1,6 @@
 #include <Hardel/Ifaces/opticaldrive.h>
 #include <Hardel/opticaldrive.h>
+#include <Hardel/private/flagvariant_p.h>
 #include <Hardel/private/opticaldrive_p.h>
 
 using namespace Hardel;
@@ -7,6 +8,8 @@ using namespace Hardel;
 OpticalDrive::OpticalDrive(QObject *backendObject)
     : StorageDrive(*new OpticalDrivePrivate(), backendObject)
 {
+    static const bool flagsRegistered = registerFlagConversions<MediumTypes>();
+    Q_UNUSED(flagsRegistered)
     Q_D(OpticalDrive);
     // The contract has no ejectRequested; a backend that declares none leaves it silent.
     d->forwardSignals(this, {"ejectPressed(QString)",

@@ -94,6 +94,8 @@ private Q_SLOTS:
 void TestStorage::initTestCase()
 {
     qputenv("HARDEL_FAKEHW", QByteArray(HARDEL_TEST_DATA "/storage.xml"));
+    // Spies store the error argument of the completion signals.
+    qRegisterMetaType<Hardel::ErrorType>("Hardel::ErrorType");
     QVERIFY(Device(diskUdi).isValid());
     QVERIFY(StorageTest::fakeManager());
 }
@@ -129,7 +131,8 @@ void TestStorage::mountThroughAQuery()
     QCOMPARE(volume.emblems(), QStringList{QStringLiteral("emblem-unmounted")});
 
     QStringList log;
-    connect(access, &StorageAccess::accessibilityChanged, this, [&log, access](bool accessible, const QString &udi) {
+    QObject listener; // the interface outlives this test; the connection must not
+    connect(access, &StorageAccess::accessibilityChanged, &listener, [&log, access](bool accessible, const QString &udi) {
         log << QStringLiteral("accessibilityChanged(%1, %2) reads %3")
                    .arg(QLatin1String(accessible ? "true" : "false"), udi,
                         QLatin1String(access->isAccessible() ? "true" : "false"));
@@ -201,7 +204,7 @@ void TestStorage::backendSignalsPassThrough()
     // Whatever a backend sends, the UDI included, arrives unchanged and once.
     const QString other = QStringLiteral("not/the/device");
     Q_EMIT backend->setupDone(Hardel::DeviceBusy, QVariant(QStringLiteral("busy")), other);
-    Q_EMIT backend->teardownDone(Hardel::ErrorType(42), QVariant(7), part1Udi);
+    Q_EMIT backend->teardownDone(Hardel::MissingDriver, QVariant(7), part1Udi);
     Q_EMIT backend->setupRequested(other);
     Q_EMIT backend->teardownRequested(part1Udi);
     Q_EMIT backend->accessibilityChanged(true, other);
@@ -211,7 +214,7 @@ void TestStorage::backendSignalsPassThrough()
     QCOMPARE(setupDone.at(0).at(1), QVariant(QStringLiteral("busy")));
     QCOMPARE(setupDone.at(0).at(2).toString(), other);
     QCOMPARE(teardownDone.count(), 1);
-    QCOMPARE(int(teardownDone.at(0).at(0).value<Hardel::ErrorType>()), 42);
+    QCOMPARE(teardownDone.at(0).at(0).value<Hardel::ErrorType>(), Hardel::MissingDriver);
     QCOMPARE(teardownDone.at(0).at(1), QVariant(7));
     QCOMPARE(teardownDone.at(0).at(2).toString(), part1Udi);
     QCOMPARE(calls(setupRequested), QList<QVariantList>{{other}});
@@ -394,6 +397,10 @@ void TestStorage::opticalFlags()
     QVERIFY(media.isValid());
     QCOMPARE(media.value<OpticalDrive::MediumTypes>(), OpticalDrive::Cdr | OpticalDrive::Dvdplusrw);
     QCOMPARE(media.toInt(), 129);
+    // Asking for the flag type above must not change what a later read converts to.
+    QCOMPARE(drive->property("supportedMedia").toInt(), 129);
+    QCOMPARE(drive->property("supportedMedia").toLongLong(), 129LL);
+    QCOMPARE(drive->property("supportedMedia"), QVariant(129));
     QCOMPARE(drive->property("writeSpeeds").value<QList<int>>(), QList<int>({4234, 2822, 1411}));
     QCOMPARE(drive->property("bus").toInt(), int(StorageDrive::Ide));
 
@@ -403,6 +410,7 @@ void TestStorage::opticalFlags()
     QCOMPARE(disc->availableContent(), OpticalDisc::Audio | OpticalDisc::Data);
     QCOMPARE(disc->property("availableContent").value<OpticalDisc::ContentTypes>(), OpticalDisc::Audio | OpticalDisc::Data);
     QCOMPARE(disc->property("availableContent").toInt(), 3);
+    QCOMPARE(QVariant(3).value<OpticalDisc::ContentTypes>(), OpticalDisc::Audio | OpticalDisc::Data);
     QCOMPARE(disc->discType(), OpticalDisc::CdRecordable);
     QCOMPARE(disc->property("discType").toInt(), int(OpticalDisc::CdRecordable));
     QVERIFY(disc->isAppendable());

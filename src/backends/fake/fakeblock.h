@@ -20,7 +20,7 @@ namespace Backends
 namespace Fake
 {
 /// A simulated block device: reads "major", "minor" and "device".
-class HARDEL_EXPORT FakeBlock : public FakeDeviceInterface, public virtual Ifaces::Block
+class HARDEL_EXPORT FakeBlock : public FakeDeviceInterface, public virtual Hardel::Ifaces::Block
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::Block)

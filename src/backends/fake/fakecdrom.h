@@ -23,7 +23,7 @@ namespace Fake
  * A simulated optical drive: reads "supportedMedia", "readSpeed", "writeSpeed" and
  * "writeSpeeds". It never ejects and never emits its signals.
  */
-class HARDEL_EXPORT FakeCdrom : public FakeStorage, public virtual Ifaces::OpticalDrive
+class HARDEL_EXPORT FakeCdrom : public FakeStorage, public virtual Hardel::Ifaces::OpticalDrive
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::OpticalDrive)

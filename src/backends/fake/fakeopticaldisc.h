@@ -23,7 +23,7 @@ namespace Fake
  * A simulated optical disc: reads "availableContent", "discType", "isAppendable", "isBlank",
  * "isRewritable" and "capacity".
  */
-class HARDEL_EXPORT FakeOpticalDisc : public FakeVolume, public virtual Ifaces::OpticalDisc
+class HARDEL_EXPORT FakeOpticalDisc : public FakeVolume, public virtual Hardel::Ifaces::OpticalDisc
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::OpticalDisc)

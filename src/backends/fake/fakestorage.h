@@ -20,7 +20,7 @@ namespace Backends
 namespace Fake
 {
 /// A simulated storage drive: reads "bus", "driveType", "isRemovable", "isHotpluggable" and "size".
-class HARDEL_EXPORT FakeStorage : public FakeBlock, public virtual Ifaces::StorageDrive
+class HARDEL_EXPORT FakeStorage : public FakeBlock, public virtual Hardel::Ifaces::StorageDrive
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::StorageDrive)

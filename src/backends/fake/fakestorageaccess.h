@@ -26,7 +26,7 @@ namespace Fake
  * else: setup() and teardown() switch it, and every change of it, by whatever means, is
  * announced with accessibilityChanged() before the change returns.
  */
-class HARDEL_EXPORT FakeStorageAccess : public FakeDeviceInterface, public virtual Ifaces::StorageAccess
+class HARDEL_EXPORT FakeStorageAccess : public FakeDeviceInterface, public virtual Hardel::Ifaces::StorageAccess
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::StorageAccess)

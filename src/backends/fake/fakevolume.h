@@ -20,7 +20,7 @@ namespace Backends
 namespace Fake
 {
 /// A simulated volume: reads "isIgnored", "usage", "fsType", "label", "uuid" and "size".
-class HARDEL_EXPORT FakeVolume : public FakeBlock, public virtual Ifaces::StorageVolume
+class HARDEL_EXPORT FakeVolume : public FakeBlock, public virtual Hardel::Ifaces::StorageVolume
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::StorageVolume)

@@ -112,6 +112,7 @@ class TestFakeStorage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void words_data();
     void words();
     void writeSpeeds_data();
@@ -125,6 +126,12 @@ private Q_SLOTS:
     void externalChangesAreAnnounced();
     void ejectDoesNothing();
 };
+
+void TestFakeStorage::initTestCase()
+{
+    // Spies store the error argument of the completion signals.
+    qRegisterMetaType<Hardel::ErrorType>("Hardel::ErrorType");
+}
 
 void TestFakeStorage::words_data()
 {
@@ -211,7 +218,7 @@ void TestFakeStorage::writeSpeeds_data()
     QTest::addRow("list") << QVariant(QStringLiteral("5540,2770,1385")) << QList<int>{5540, 2770, 1385};
     QTest::addRow("duplicates and order kept") << QVariant(QStringLiteral("10,20,10")) << QList<int>{10, 20, 10};
     QTest::addRow("not a number keeps its place") << QVariant(QStringLiteral("10,fast,30")) << QList<int>{10, 0, 30};
-    QTest::addRow("simplified first") << QVariant(QStringLiteral(" 10,\t20 ")) << QList<int>{10, 20};
+    QTest::addRow("blanks around pieces ignored") << QVariant(QStringLiteral(" 10,\t20 ")) << QList<int>{10, 20};
     QTest::addRow("empty") << QVariant(QString()) << QList<int>{0};
     QTest::addRow("absent") << QVariant() << QList<int>{0};
 }
@@ -339,17 +346,18 @@ void TestFakeStorage::castNames()
 void TestFakeStorage::setupAndTeardown()
 {
     FakeDevice device(udi, {{QStringLiteral("interfaces"), QStringLiteral("StorageAccess")}});
-    auto *access = qobject_cast<FakeStorageAccess *>(device.makeInterfaceObject(DeviceInterface::StorageAccess));
-    QVERIFY(access);
 
     // One log of everything, so the order of change, announcement and return shows; the
-    // announcement also notes the state a listener reads at that moment.
+    // announcement also notes the state a listener reads at that moment. The device listener
+    // comes first, as the frontend's record of the device would.
     QStringList log;
     connect(&device, &FakeDevice::propertyChanged, this, [&log](const QMap<QString, int> &changes) {
         for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
             log << QStringLiteral("propertyChanged %1 %2").arg(it.key()).arg(it.value());
         }
     });
+    auto *access = qobject_cast<FakeStorageAccess *>(device.makeInterfaceObject(DeviceInterface::StorageAccess));
+    QVERIFY(access);
     connect(access, &FakeStorageAccess::accessibilityChanged, this, [&log, access](bool accessible, const QString &from) {
         log << QStringLiteral("accessibilityChanged %1 %2 seen %3")
                    .arg(QLatin1String(accessible ? "true" : "false"), from,
