@@ -132,46 +132,43 @@ void collectTypes(const Predicate &predicate, QSet<DeviceInterface::Type> &types
         break;
     }
 }
+}
 
-bool matchesProperty(const PredicatePrivate *d, const Device &device)
+// PredicatePrivate
+
+bool PredicatePrivate::propertyMatches(const QObject *object, const QString &property, const QVariant &value,
+                                       Predicate::ComparisonOperator compOperator)
 {
-    const DeviceInterface *iface = device.asDeviceInterface(d->interfaceType);
-    if (!iface) {
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfProperty(property.toLatin1().constData());
+    const QMetaProperty metaProperty = meta->property(index);
+    // A property the interface does not have (or cannot read) matches nothing, whatever the
+    // value: even an invalid one, which an invalid reading would otherwise equal.
+    if (index < 0 || !metaProperty.isReadable()) {
         return false;
     }
-    const QMetaObject *meta = iface->metaObject();
-    const int index = meta->indexOfProperty(d->propertyName.toLatin1().constData());
-    QMetaProperty property;
-    QVariant actual;
-    if (index >= 0) {
-        property = meta->property(index);
-        if (property.isReadable()) {
-            actual = property.read(iface);
-        }
-    }
+    QVariant actual = metaProperty.read(object);
 
-    QVariant expected = d->value;
-    const bool isEnum = property.isEnumType() || property.isFlagType();
-    if (isEnum) {
+    QVariant expected = value;
+    if (metaProperty.isEnumType() || metaProperty.isFlagType()) {
         actual = enumAsInt(actual);
         if (expected.type() == QVariant::String) {
-            const int resolved = property.enumerator().keysToValue(expected.toString().toLatin1().constData());
+            const int resolved = metaProperty.enumerator().keysToValue(expected.toString().toLatin1().constData());
+            // Keys with negative values count as unknown, like keys that do not exist.
             expected = resolved >= 0 ? QVariant(resolved) : QVariant();
         }
     }
 
-    if (d->comparisonOperator == Predicate::BitMask) {
+    if (compOperator == Predicate::BitMask) {
         bool actualOk = false;
         bool expectedOk = false;
         const int actualBits = actual.toInt(&actualOk);
         const int expectedBits = expected.toInt(&expectedOk);
         return actualOk && expectedOk && (actualBits & expectedBits) != 0;
     }
+    // The property value on the left: Qt converts the right side to its type.
     return actual == expected;
 }
-}
-
-// PredicatePrivate
 
 Predicate *PredicatePrivate::adopt(Predicate::Type kind, Predicate *first, Predicate *second)
 {
@@ -370,8 +367,11 @@ bool Predicate::matches(const Device &device) const
             || (d->secondOperand && d->secondOperand->matches(device));
     case InterfaceMatch:
         return device.isDeviceInterface(d->interfaceType);
-    case PropertyMatch:
-        return matchesProperty(d, device);
+    case PropertyMatch: {
+        // Makes and caches the typed interface on the device if it has none yet.
+        const DeviceInterface *iface = device.asDeviceInterface(d->interfaceType);
+        return iface && PredicatePrivate::propertyMatches(iface, d->propertyName, d->value, d->comparisonOperator);
+    }
     }
     return false;
 }

@@ -10,6 +10,7 @@
 //
 
 #include <Hardel/deviceinterface.h>
+#include <Hardel/hardel_export.h>
 #include <Hardel/predicate.h>
 
 #include <QtCore/QString>
@@ -21,7 +22,7 @@ namespace Hardel
  * The record of one Predicate. Never shared: a compound owns its two operands, each a
  * predicate of its own. Fields that do not belong to the kind are kept as they are.
  */
-class PredicatePrivate
+class HARDEL_EXPORT PredicatePrivate
 {
 public:
     bool valid = false;
@@ -42,6 +43,14 @@ public:
     {
         return predicate.d;
     }
+
+    /**
+     * The comparison of a property check, on the meta-object of @p object (a typed interface,
+     * or any object a test driver hands in): reads @p property, resolves enumeration keys
+     * given as text, then compares with @p value by @p compOperator.
+     */
+    static bool propertyMatches(const QObject *object, const QString &property, const QVariant &value,
+                                Predicate::ComparisonOperator compOperator);
 
     /**
      * A new valid compound of @p kind that adopts @p first and @p second as its operands.
