@@ -89,7 +89,7 @@ public:
     BatteryType type() const;
     /// 0 without a backend; not clamped to 0..100.
     int chargePercent() const;
-    /// The health of the battery; 100 without a backend.
+    /// The capacity the battery has kept, as the backend reports it; 100 without a backend.
     int capacity() const;
     bool isRechargeable() const;
     /// True without a backend: an unknown source is assumed to power the machine.

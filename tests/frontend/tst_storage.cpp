@@ -204,7 +204,7 @@ void TestStorage::backendSignalsPassThrough()
     // Whatever a backend sends, the UDI included, arrives unchanged and once.
     const QString other = QStringLiteral("not/the/device");
     Q_EMIT backend->setupDone(Hardel::DeviceBusy, QVariant(QStringLiteral("busy")), other);
-    Q_EMIT backend->teardownDone(Hardel::ErrorType(42), QVariant(7), part1Udi);
+    Q_EMIT backend->teardownDone(Hardel::MissingDriver, QVariant(7), part1Udi);
     Q_EMIT backend->setupRequested(other);
     Q_EMIT backend->teardownRequested(part1Udi);
     Q_EMIT backend->accessibilityChanged(true, other);
@@ -214,7 +214,7 @@ void TestStorage::backendSignalsPassThrough()
     QCOMPARE(setupDone.at(0).at(1), QVariant(QStringLiteral("busy")));
     QCOMPARE(setupDone.at(0).at(2).toString(), other);
     QCOMPARE(teardownDone.count(), 1);
-    QCOMPARE(int(teardownDone.at(0).at(0).value<Hardel::ErrorType>()), 42);
+    QCOMPARE(teardownDone.at(0).at(0).value<Hardel::ErrorType>(), Hardel::MissingDriver);
     QCOMPARE(teardownDone.at(0).at(1), QVariant(7));
     QCOMPARE(teardownDone.at(0).at(2).toString(), part1Udi);
     QCOMPARE(calls(setupRequested), QList<QVariantList>{{other}});
