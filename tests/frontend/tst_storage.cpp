@@ -94,8 +94,6 @@ private Q_SLOTS:
 void TestStorage::initTestCase()
 {
     qputenv("HARDEL_FAKEHW", QByteArray(HARDEL_TEST_DATA "/storage.xml"));
-    // Spies store the error argument of the completion signals.
-    qRegisterMetaType<Hardel::ErrorType>("Hardel::ErrorType");
     QVERIFY(Device(diskUdi).isValid());
     QVERIFY(StorageTest::fakeManager());
 }
@@ -403,6 +401,12 @@ void TestStorage::opticalFlags()
     QCOMPARE(drive->property("supportedMedia"), QVariant(129));
     QCOMPARE(drive->property("writeSpeeds").value<QList<int>>(), QList<int>({4234, 2822, 1411}));
     QCOMPARE(drive->property("bus").toInt(), int(StorageDrive::Ide));
+    // Enumeration properties read as values of their enumeration, whoever asks first.
+    const QVariant bus = drive->property("bus");
+    QCOMPARE(bus.typeName(), "Hardel::StorageDrive::Bus");
+    QCOMPARE(bus.toString(), QStringLiteral("Ide"));
+    QCOMPARE(drive->property("driveType").typeName(), "Hardel::StorageDrive::DriveType");
+    QCOMPARE(media.typeName(), "Hardel::OpticalDrive::MediumTypes");
 
     Device discDevice(discUdi);
     auto *disc = discDevice.as<OpticalDisc>();
@@ -413,6 +417,8 @@ void TestStorage::opticalFlags()
     QCOMPARE(QVariant(3).value<OpticalDisc::ContentTypes>(), OpticalDisc::Audio | OpticalDisc::Data);
     QCOMPARE(disc->discType(), OpticalDisc::CdRecordable);
     QCOMPARE(disc->property("discType").toInt(), int(OpticalDisc::CdRecordable));
+    QCOMPARE(disc->property("discType").toString(), QStringLiteral("CdRecordable"));
+    QCOMPARE(disc->property("usage").typeName(), "Hardel::StorageVolume::UsageType");
     QVERIFY(disc->isAppendable());
     QCOMPARE(disc->property("appendable"), QVariant(true));
     QCOMPARE(disc->property("blank"), QVariant(false));

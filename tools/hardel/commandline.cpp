@@ -47,7 +47,7 @@ QList<CommandLine::Command> deviceCommands(bool withMachine)
                         "'[IS Battery AND Battery.chargePercent == 50]'. Several words are joined with blanks."),
          QList<QCommandLineOption>{jsonOption()} + machine, 1, -1},
         {QStringLiteral("details"), QStringLiteral("UDI"),
-         QStringLiteral("Show a device's identity and every property of every interface it offers."), QString(),
+         QStringLiteral("Show a device's identity and the properties of all its interfaces."), QString(),
          QList<QCommandLineOption>{jsonOption()} + machine, 1, 1},
         {QStringLiteral("storage"), QStringLiteral("PATH"),
          QStringLiteral("Print the UDI of the device whose storage access holds PATH."),
@@ -55,6 +55,22 @@ QList<CommandLine::Command> deviceCommands(bool withMachine)
                         "that contains PATH wins."),
          machine, 1, 1},
     };
+}
+
+// Help paragraphs are written as one line each and wrapped here, to the width of a terminal.
+QString wrapped(const QString &paragraph)
+{
+    const int width = 79;
+    QString text;
+    QString line;
+    for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            text += line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return text + line + QLatin1Char('\n');
 }
 
 QString usageLine(const CommandLine::Command &command, const QString &prefix)
@@ -179,9 +195,9 @@ bool CommandLine::parse(const Command &command, const QStringList &arguments, QC
 
 QString CommandLine::helpText(const Command &command, const QString &prefix)
 {
-    QString text = usageLine(command, prefix) + QStringLiteral("\n\n") + command.summary + QLatin1Char('\n');
+    QString text = usageLine(command, prefix) + QStringLiteral("\n\n") + wrapped(command.summary);
     if (!command.description.isEmpty()) {
-        text += QLatin1Char('\n') + command.description + QLatin1Char('\n');
+        text += QLatin1Char('\n') + wrapped(command.description);
     }
     QCommandLineParser parser;
     parser.addOption(helpOption());

@@ -144,6 +144,10 @@ int main(int argc, char **argv)
     }
     if (options.isSet(QStringLiteral("help"))) {
         out << CommandLine::helpText(*command, QStringLiteral("hardel "));
+        if (name == QLatin1String("shell")) {
+            out << "\nShell commands (COMMAND --help in the shell shows one):\n"
+                << CommandLine::commandList(CommandLine::shellCommands());
+        }
         return CommandLine::Success;
     }
     if (name == QLatin1String("help")) {

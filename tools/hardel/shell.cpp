@@ -133,7 +133,8 @@ int Shell::run(QTextStream &input, const QString &source)
         }
     }
     m_out.flush();
-    return failed ? CommandLine::Failure : CommandLine::Success;
+    // An interactive user has seen each error and gone on; a script or pipe reports them.
+    return failed && !m_options.interactive ? CommandLine::Failure : CommandLine::Success;
 }
 
 void Shell::refused(const QString &what, const QString &reason)
