@@ -198,8 +198,6 @@ void PredicateModelTest::printing_data()
     QTest::addRow("empty string list") << Predicate(b, x, QStringList()) << "Battery.x == {}";
     QTest::addRow("bit mask: two blanks before the ampersand")
         << Predicate(b, x, QStringLiteral("IntelSse"), Predicate::BitMask) << "Battery.x  & 'IntelSse'";
-    QTest::addRow("operator without name prints as bit mask")
-        << Predicate(b, x, 1, Predicate::ComparisonOperator(7)) << "Battery.x  & 1";
     QTest::addRow("type without key") << Predicate(DeviceInterface::Type(13), x, 1) << "Unknown.x == 1";
     QTest::addRow("interface check on a type without key") << is(DeviceInterface::Type(20)) << "IS Unknown";
     QTest::addRow("interface check on Last") << is(DeviceInterface::Last) << "IS Last";

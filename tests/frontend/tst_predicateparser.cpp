@@ -1,7 +1,11 @@
+#include <Hardel/Device>
 #include <Hardel/DeviceInterface>
 #include <Hardel/Predicate>
 
+#include <QtCore/QThread>
 #include <QtTest/QtTest>
+
+#include <memory>
 
 #include "predicatetesthelpers.h"
 
@@ -287,11 +291,31 @@ void PredicateParserTest::deepNesting()
     const Predicate p = parseLogging(text, QStringList(), &logged);
     QCOMPARE(logged, QStringList());
     QVERIFY(p.isValid());
-    QCOMPARE(p.toString(), text);
-    QCOMPARE(p.usedTypes(),
-             (QSet<DeviceInterface::Type>{DeviceInterface::Battery, DeviceInterface::Camera, DeviceInterface::Processor}));
-    const Predicate copy = p;
-    QCOMPARE(copy.toString(), text);
+
+    // Every walk over such a tree fits in a small thread stack: none of them recurses.
+    QString printed;
+    QString copyPrinted;
+    QSet<DeviceInterface::Type> types;
+    bool matched = true;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        printed = p.toString();
+        types = p.usedTypes();
+        matched = p.matches(Hardel::Device());
+        Predicate copy = p;
+        copy &= p;
+        copyPrinted = copy.firstOperand().toString();
+        const Predicate reparsed = Predicate::fromString(text);
+        Q_UNUSED(reparsed)
+    }));
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    QVERIFY(thread->wait());
+
+    QCOMPARE(printed, text);
+    QCOMPARE(copyPrinted, text);
+    QCOMPARE(types, (QSet<DeviceInterface::Type>{DeviceInterface::Battery, DeviceInterface::Camera,
+                                                  DeviceInterface::Processor}));
+    QVERIFY(!matched);
 }
 
 void PredicateParserTest::printedCompoundWithInvalidOperand()
