@@ -7,6 +7,16 @@
 
 #include <Hardel/genericinterface.h>
 #include <Hardel/Ifaces/genericinterface.h>
+#include <Hardel/battery.h>
+#include <Hardel/camera.h>
+#include <Hardel/networkshare.h>
+#include <Hardel/portablemediaplayer.h>
+#include <Hardel/processor.h>
+#include <Hardel/Ifaces/battery.h>
+#include <Hardel/Ifaces/camera.h>
+#include <Hardel/Ifaces/networkshare.h>
+#include <Hardel/Ifaces/portablemediaplayer.h>
+#include <Hardel/Ifaces/processor.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
@@ -259,6 +269,16 @@ DeviceInterface *Device::createFrontendInterface(DeviceInterface::Type type, QOb
     switch (type) {
     case DeviceInterface::GenericInterface:
         return implements<Ifaces::GenericInterface>(backendObject) ? new GenericInterface(backendObject) : nullptr;
+    case DeviceInterface::Processor:
+        return implements<Ifaces::Processor>(backendObject) ? new Processor(backendObject) : nullptr;
+    case DeviceInterface::Camera:
+        return implements<Ifaces::Camera>(backendObject) ? new Camera(backendObject) : nullptr;
+    case DeviceInterface::PortableMediaPlayer:
+        return implements<Ifaces::PortableMediaPlayer>(backendObject) ? new PortableMediaPlayer(backendObject) : nullptr;
+    case DeviceInterface::Battery:
+        return implements<Ifaces::Battery>(backendObject) ? new Battery(backendObject) : nullptr;
+    case DeviceInterface::NetworkShare:
+        return implements<Ifaces::NetworkShare>(backendObject) ? new NetworkShare(backendObject) : nullptr;
     // Further rows, one line each, in the form of the one above.
     default:
         break;

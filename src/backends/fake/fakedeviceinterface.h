@@ -22,8 +22,12 @@ namespace Fake
 {
 class FakeDevice;
 
-/// Base of the simulated capability objects: each is a child of the device it was made for.
-class HARDEL_EXPORT FakeDeviceInterface : public QObject, public virtual Ifaces::DeviceInterface
+/**
+ * Base of the simulated capability objects: each is a child of the device it was made for.
+ * Contracts are named fully qualified in the base list, so that the meta-object cast answers
+ * "Hardel::Ifaces::..." as well as the identifier.
+ */
+class HARDEL_EXPORT FakeDeviceInterface : public QObject, public virtual Hardel::Ifaces::DeviceInterface
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::DeviceInterface)

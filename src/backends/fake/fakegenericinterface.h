@@ -20,7 +20,7 @@ namespace Backends
 namespace Fake
 {
 /// Generic property access on a simulated device, relaying its change and condition signals.
-class HARDEL_EXPORT FakeGenericInterface : public FakeDeviceInterface, public Ifaces::GenericInterface
+class HARDEL_EXPORT FakeGenericInterface : public FakeDeviceInterface, public Hardel::Ifaces::GenericInterface
 {
     Q_OBJECT
     Q_INTERFACES(Hardel::Ifaces::GenericInterface)

@@ -1,0 +1,385 @@
+// The simulated manager: reading machine files, listing, and simulated hot-plug.
+
+#include <Hardel/private/fakedevice.h>
+#include <Hardel/private/fakemanager.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QScopedPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace Hardel;
+using namespace Hardel::Backends::Fake;
+
+namespace
+{
+const char signature[] = "void Hardel::Backends::Fake::FakeManager::parseMachineFile() ";
+
+QString fixture(const char *name)
+{
+    return QStringLiteral(HARDEL_TEST_DATA "/") + QLatin1String(name);
+}
+
+QString fakeUdi(const char *tail)
+{
+    return QStringLiteral("/org/brunto/hardel/fakehw") + QLatin1String(tail);
+}
+
+// The debug line every successful read writes; expected, so it does not clutter the log.
+FakeManager *load(const QString &path)
+{
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QLatin1String(signature) + QStringLiteral("Parsing fake computer XML:  \"")
+                                                + path + QLatin1Char('"')));
+    return new FakeManager(nullptr, path);
+}
+}
+
+class TestFakeManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void unreadableFiles_data();
+    void unreadableFiles();
+    void contract();
+    void machineFileRules_data();
+    void machineFileRules();
+    void textContent_data();
+    void textContent();
+    void selectUdis_data();
+    void selectUdis();
+    void deviceObjects();
+    void unplugAndPlug();
+    void parentIndexFollowsChanges();
+    void rereadReplacesDevices();
+    void largeMachine();
+};
+
+void TestFakeManager::unreadableFiles_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+
+    const QString missing = fixture("no-such-machine.xml");
+    QTest::addRow("missing file") << missing << QStringLiteral("Error while opening  \"%1\"").arg(missing);
+    // The path is written the way the debug stream writes a string: quoted, with escapes.
+    const QString quoted = QStringLiteral("/no/such/dir/\"odd\"\\name.xml");
+    QTest::addRow("path with quotes") << quoted
+                                      << QStringLiteral("Error while opening  \"/no/such/dir/\\\"odd\\\"\\\\name.xml\"");
+    QTest::addRow("empty path") << QString() << QStringLiteral("Error while opening  \"\"");
+    QTest::addRow("syntax error") << fixture("fake-malformed.xml") << QStringLiteral("Error while creating the QDomDocument.");
+    QTest::addRow("binary garbage") << fixture("fake-garbage.bin") << QStringLiteral("Error while creating the QDomDocument.");
+}
+
+void TestFakeManager::unreadableFiles()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QLatin1String(signature) + message));
+    FakeManager manager(nullptr, path);
+    QVERIFY(manager.allUdis().isEmpty());
+    QVERIFY(manager.selectUdis(QString(), DeviceInterface::GenericInterface).isEmpty());
+    QCOMPARE(manager.makeDeviceObject(fakeUdi("/computer")), nullptr);
+    // Still a usable manager.
+    QCOMPARE(manager.managedPrefix(), QStringLiteral("/org/brunto/hardel/fakehw"));
+}
+
+void TestFakeManager::contract()
+{
+    QScopedPointer<FakeManager> manager(load(fixture("fake-tree.xml")));
+    QCOMPARE(manager->managedPrefix(), QStringLiteral("/org/brunto/hardel/fakehw"));
+    const QSet<DeviceInterface::Type> expected = {
+        DeviceInterface::GenericInterface, DeviceInterface::Processor, DeviceInterface::Block,
+        DeviceInterface::StorageAccess, DeviceInterface::StorageDrive, DeviceInterface::OpticalDrive,
+        DeviceInterface::StorageVolume, DeviceInterface::OpticalDisc, DeviceInterface::Camera,
+        DeviceInterface::PortableMediaPlayer, DeviceInterface::Battery, DeviceInterface::NetworkShare,
+    };
+    QCOMPARE(manager->offeredTypes(), expected);
+    QCOMPARE(manager->metaObject()->className(), "Hardel::Backends::Fake::FakeManager");
+}
+
+void TestFakeManager::machineFileRules_data()
+{
+    QTest::addColumn<QString>("udi");
+    QTest::addColumn<QVariantMap>("properties");
+
+    QTest::addRow("later element with the same udi replaces the device")
+        << fakeUdi("/zeta") << QVariantMap{{QStringLiteral("name"), QStringLiteral("second zeta")}};
+    QTest::addRow("repeated key keeps the last value, key udi is a plain property")
+        << fakeUdi("/alpha")
+        << QVariantMap{{QStringLiteral("name"), QStringLiteral("alpha")}, {QStringLiteral("udi"), QStringLiteral("/not/the/udi")}};
+    QTest::addRow("property without key") << fakeUdi("/nokey")
+                                          << QVariantMap{{QString(), QStringLiteral("value under the empty key")}};
+    QTest::addRow("device without udi attribute")
+        << QString() << QVariantMap{{QStringLiteral("name"), QStringLiteral("no udi attribute")}};
+}
+
+void TestFakeManager::machineFileRules()
+{
+    QFETCH(QString, udi);
+    QFETCH(QVariantMap, properties);
+
+    QScopedPointer<FakeManager> manager(load(fixture("fake-rules.xml")));
+    // Only property-carrying "device" children of the document element, in ascending UDI order.
+    const QStringList expected = {QString(), fakeUdi("/Beta"), fakeUdi("/alpha"), fakeUdi("/nokey"), fakeUdi("/zeta")};
+    QCOMPARE(manager->allUdis(), expected);
+    QCOMPARE(manager->selectUdis(QString(), DeviceInterface::Unknown), expected);
+
+    FakeDevice *device = manager->loadedDevice(udi);
+    QVERIFY(device);
+    QCOMPARE(device->udi(), udi);
+    QCOMPARE(device->allProperties(), properties);
+    for (const QVariant &value : properties) {
+        QCOMPARE(value.userType(), int(QMetaType::QString));
+    }
+}
+
+void TestFakeManager::textContent_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+
+    QTest::addRow("predefined and character entities") << "entities" << QStringLiteral("<a> & AB");
+    QTest::addRow("entity declared in the document") << "declared" << QStringLiteral("Acme & Sons");
+    QTest::addRow("cdata") << "cdata" << QStringLiteral("<not> & markup");
+    QTest::addRow("nested markup gives its text") << "nested" << QStringLiteral("one two three four");
+    QTest::addRow("white space as written") << "spaces" << QStringLiteral("  two  blanks\n and a new line  ");
+    QTest::addRow("empty element") << "empty" << QString();
+    QTest::addRow("non-latin text") << "unicode" << QStringLiteral("Grüße €");
+}
+
+void TestFakeManager::textContent()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    QScopedPointer<FakeManager> manager(load(fixture("fake-oddcontent.xml")));
+    FakeDevice *device = manager->loadedDevice(fakeUdi("/odd"));
+    QVERIFY(device);
+    QVERIFY(device->propertyExists(key));
+    QCOMPARE(device->property(key).toString(), value);
+}
+
+void TestFakeManager::selectUdis_data()
+{
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<DeviceInterface::Type>("type");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString computer = fakeUdi("/computer");
+    const QString disk = fakeUdi("/disk");
+    QTest::addRow("every device") << QString() << DeviceInterface::Unknown
+                                  << QStringList{fakeUdi("/battery"), computer, fakeUdi("/cpu"), disk,
+                                                 fakeUdi("/disk/part1"), fakeUdi("/disk/part2")};
+    QTest::addRow("direct children only") << computer << DeviceInterface::Unknown
+                                          << QStringList{fakeUdi("/battery"), fakeUdi("/cpu"), disk};
+    QTest::addRow("children offering a type") << disk << DeviceInterface::StorageAccess
+                                              << QStringList{fakeUdi("/disk/part1"), fakeUdi("/disk/part2")};
+    QTest::addRow("children not offering the type") << computer << DeviceInterface::StorageVolume << QStringList();
+    QTest::addRow("generic interface on every device") << computer << DeviceInterface::GenericInterface
+                                                       << QStringList{fakeUdi("/battery"), fakeUdi("/cpu"), disk};
+    QTest::addRow("type anywhere") << QString() << DeviceInterface::Block
+                                   << QStringList{disk, fakeUdi("/disk/part1"), fakeUdi("/disk/part2")};
+    QTest::addRow("leaf has no children") << fakeUdi("/disk/part1") << DeviceInterface::Unknown << QStringList();
+    QTest::addRow("unknown parent") << fakeUdi("/nothing") << DeviceInterface::Unknown << QStringList();
+    QTest::addRow("parent compared exactly") << fakeUdi("/Computer") << DeviceInterface::Unknown << QStringList();
+}
+
+void TestFakeManager::selectUdis()
+{
+    QFETCH(QString, parent);
+    QFETCH(DeviceInterface::Type, type);
+    QFETCH(QStringList, expected);
+
+    QScopedPointer<FakeManager> manager(load(fixture("fake-tree.xml")));
+    QCOMPARE(manager->selectUdis(parent, type), expected);
+}
+
+void TestFakeManager::deviceObjects()
+{
+    QScopedPointer<FakeManager> manager(load(fixture("fake-tree.xml")));
+    QCOMPARE(manager->makeDeviceObject(fakeUdi("/nothing")), nullptr);
+    QCOMPARE(manager->loadedDevice(fakeUdi("/nothing")), nullptr);
+
+    const QString udi = fakeUdi("/disk");
+    QScopedPointer<QObject> first(manager->makeDeviceObject(udi));
+    QScopedPointer<QObject> second(manager->makeDeviceObject(udi));
+    auto *a = qobject_cast<FakeDevice *>(first.data());
+    auto *b = qobject_cast<FakeDevice *>(second.data());
+    QVERIFY(a && b);
+    QVERIFY(a != b);
+    QVERIFY(a != manager->loadedDevice(udi));
+    QCOMPARE(a->parent(), nullptr);
+
+    QVERIFY(a->setProperty(QStringLiteral("vendor"), QStringLiteral("Changed")));
+    QCOMPARE(b->vendor(), QStringLiteral("Changed"));
+    QCOMPARE(manager->loadedDevice(udi)->vendor(), QStringLiteral("Changed"));
+
+    // Objects handed out belong to the caller and survive the manager.
+    QPointer<QObject> guard(a);
+    manager.reset();
+    QVERIFY(guard);
+    QCOMPARE(b->vendor(), QStringLiteral("Changed"));
+}
+
+void TestFakeManager::unplugAndPlug()
+{
+    QScopedPointer<FakeManager> manager(load(fixture("fake-tree.xml")));
+    QSignalSpy removed(manager.data(), &FakeManager::deviceRemoved);
+    QSignalSpy added(manager.data(), &FakeManager::deviceAdded);
+    QVERIFY(removed.isValid() && added.isValid());
+
+    const QString udi = fakeUdi("/disk/part1");
+    const QString parent = fakeUdi("/disk");
+
+    // plug of a device that was never unplugged does nothing.
+    QVERIFY(QMetaObject::invokeMethod(manager.data(), "plug", Q_ARG(QString, udi)));
+    QCOMPARE(added.count(), 0);
+
+    FakeDevice *loaded = manager->loadedDevice(udi);
+    QScopedPointer<QObject> copyObject(manager->makeDeviceObject(udi));
+    auto *copy = qobject_cast<FakeDevice *>(copyObject.data());
+    QVERIFY(loaded->setProperty(QStringLiteral("label"), QStringLiteral("before unplug")));
+    QVERIFY(loaded->lock(QStringLiteral("busy")));
+    loaded->setBroken(true);
+
+    // The device is gone from every answer by the time deviceRemoved arrives.
+    QStringList seenAtRemoval;
+    connect(manager.data(), &FakeManager::deviceRemoved, this, [&] {
+        seenAtRemoval = manager->allUdis() + manager->selectUdis(parent, DeviceInterface::Unknown);
+    });
+    QPointer<FakeDevice> loadedGuard(loaded);
+    QVERIFY(QMetaObject::invokeMethod(manager.data(), "unplug", Q_ARG(QString, udi)));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.at(0).at(0).toString(), udi);
+    QVERIFY(!seenAtRemoval.contains(udi));
+    QVERIFY(!loadedGuard);
+    QCOMPARE(manager->loadedDevice(udi), nullptr);
+    QCOMPARE(manager->makeDeviceObject(udi), nullptr);
+    QCOMPARE(manager->selectUdis(parent, DeviceInterface::Unknown), QStringList{fakeUdi("/disk/part2")});
+
+    QVERIFY(QMetaObject::invokeMethod(manager.data(), "unplug", Q_ARG(QString, udi)));
+    QCOMPARE(removed.count(), 1);
+
+    // An earlier copy keeps the shared state, but its changes no longer reach the manager.
+    copy->setBroken(false);
+    QVERIFY(copy->setProperty(QStringLiteral("label"), QStringLiteral("after unplug")));
+
+    QVERIFY(QMetaObject::invokeMethod(manager.data(), "plug", Q_ARG(QString, udi)));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(added.at(0).at(0).toString(), udi);
+    FakeDevice *replugged = manager->loadedDevice(udi);
+    QVERIFY(replugged);
+    QCOMPARE(replugged->property(QStringLiteral("label")).toString(), QStringLiteral("before unplug"));
+    QCOMPARE(replugged->property(QStringLiteral("name")).toString(), QStringLiteral("System"));
+    QVERIFY(!replugged->isLocked());
+    QVERIFY(replugged->lockReason().isEmpty());
+    QVERIFY(!replugged->isBroken());
+    QCOMPARE(manager->selectUdis(parent, DeviceInterface::Unknown),
+             (QStringList{fakeUdi("/disk/part1"), fakeUdi("/disk/part2")}));
+
+    // A second plug finds nothing to plug.
+    QVERIFY(QMetaObject::invokeMethod(manager.data(), "plug", Q_ARG(QString, udi)));
+    QCOMPARE(added.count(), 1);
+}
+
+void TestFakeManager::parentIndexFollowsChanges()
+{
+    QScopedPointer<FakeManager> manager(load(fixture("fake-tree.xml")));
+    const QString computer = fakeUdi("/computer");
+    const QString disk = fakeUdi("/disk");
+    const QString cpu = fakeUdi("/cpu");
+
+    // A change through a handed-out copy moves the device between parents.
+    QScopedPointer<QObject> object(manager->makeDeviceObject(cpu));
+    auto *copy = qobject_cast<FakeDevice *>(object.data());
+    QVERIFY(copy->setProperty(QStringLiteral("parent"), disk));
+    QCOMPARE(manager->selectUdis(disk, DeviceInterface::Unknown),
+             (QStringList{cpu, fakeUdi("/disk/part1"), fakeUdi("/disk/part2")}));
+    QCOMPARE(manager->selectUdis(disk, DeviceInterface::Processor), QStringList{cpu});
+    QCOMPARE(manager->selectUdis(computer, DeviceInterface::Unknown), (QStringList{fakeUdi("/battery"), disk}));
+
+    // A refused change moves nothing.
+    copy->setBroken(true);
+    QVERIFY(!copy->setProperty(QStringLiteral("parent"), computer));
+    QCOMPARE(manager->selectUdis(computer, DeviceInterface::Unknown), (QStringList{fakeUdi("/battery"), disk}));
+    copy->setBroken(false);
+
+    // Without a parent the device is a root: listed only among all devices.
+    QVERIFY(copy->removeProperty(QStringLiteral("parent")));
+    QCOMPARE(manager->selectUdis(disk, DeviceInterface::Processor), QStringList());
+    QCOMPARE(manager->selectUdis(QString(), DeviceInterface::Processor), QStringList{cpu});
+
+    // A value of another type counts by its text.
+    QVERIFY(manager->loadedDevice(cpu)->setProperty(QStringLiteral("parent"), QVariant(QStringLiteral("42"))));
+    QVERIFY(manager->loadedDevice(cpu)->setProperty(QStringLiteral("parent"), QVariant(42)));
+    QCOMPARE(manager->selectUdis(QStringLiteral("42"), DeviceInterface::Unknown), QStringList{cpu});
+
+    // Unplug and plug keep the index: the re-created device sits under the parent it had.
+    QVERIFY(QMetaObject::invokeMethod(manager.data(), "unplug", Q_ARG(QString, cpu)));
+    QCOMPARE(manager->selectUdis(QStringLiteral("42"), DeviceInterface::Unknown), QStringList());
+    QVERIFY(QMetaObject::invokeMethod(manager.data(), "plug", Q_ARG(QString, cpu)));
+    QCOMPARE(manager->selectUdis(QStringLiteral("42"), DeviceInterface::Unknown), QStringList{cpu});
+
+    // The unplugged device's old copy no longer moves anything.
+    QVERIFY(copy->setProperty(QStringLiteral("parent"), computer));
+    QCOMPARE(manager->selectUdis(computer, DeviceInterface::Unknown), (QStringList{fakeUdi("/battery"), disk}));
+}
+
+void TestFakeManager::rereadReplacesDevices()
+{
+    QScopedPointer<FakeManager> manager(load(fixture("fake-tree.xml")));
+    const QString disk = fakeUdi("/disk");
+    FakeDevice *part = manager->loadedDevice(fakeUdi("/disk/part1"));
+    QVERIFY(part->setProperty(QStringLiteral("parent"), fakeUdi("/computer")));
+
+    QSignalSpy added(manager.data(), &FakeManager::deviceAdded);
+    QVERIFY(added.isValid());
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QLatin1String(signature) + QStringLiteral("Parsing fake computer XML:  \"")
+                                                + fixture("fake-tree.xml") + QLatin1Char('"')));
+    QVERIFY(QMetaObject::invokeMethod(manager.data(), "parseMachineFile"));
+    QCOMPARE(added.count(), 6);
+    // Replaced devices come back as written in the file, each listed once.
+    QCOMPARE(manager->selectUdis(disk, DeviceInterface::Unknown),
+             (QStringList{fakeUdi("/disk/part1"), fakeUdi("/disk/part2")}));
+    QCOMPARE(manager->allUdis().size(), 6);
+}
+
+void TestFakeManager::largeMachine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("large.xml"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray xml = "<machine>\n<device udi=\"/org/brunto/hardel/fakehw/computer\"><property key=\"name\">Big</property></device>\n";
+        for (int disk = 0; disk < 1000; ++disk) {
+            const QByteArray diskUdi = "/org/brunto/hardel/fakehw/disk" + QByteArray::number(disk).rightJustified(4, '0');
+            xml += "<device udi=\"" + diskUdi + "\"><property key=\"parent\">/org/brunto/hardel/fakehw/computer</property>"
+                   "<property key=\"interfaces\">Block,StorageDrive</property></device>\n";
+            for (int part = 0; part < 99; ++part) {
+                xml += "<device udi=\"" + diskUdi + "/part" + QByteArray::number(part).rightJustified(2, '0')
+                       + "\"><property key=\"parent\">" + diskUdi
+                       + "</property><property key=\"interfaces\">Block,StorageVolume</property></device>\n";
+            }
+        }
+        xml += "</machine>\n";
+        QCOMPARE(file.write(xml), qint64(xml.size()));
+    }
+
+    QScopedPointer<FakeManager> manager(load(path));
+    QCOMPARE(manager->allUdis().size(), 100001);
+    QCOMPARE(manager->selectUdis(fakeUdi("/computer"), DeviceInterface::StorageDrive).size(), 1000);
+    const QStringList parts = manager->selectUdis(fakeUdi("/disk0500"), DeviceInterface::Unknown);
+    QCOMPARE(parts.size(), 99);
+    QCOMPARE(parts.first(), fakeUdi("/disk0500/part00"));
+    QCOMPARE(parts.last(), fakeUdi("/disk0500/part98"));
+    QCOMPARE(manager->selectUdis(fakeUdi("/disk0500"), DeviceInterface::StorageDrive), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestFakeManager)
+#include "tst_fakemanager.moc"
