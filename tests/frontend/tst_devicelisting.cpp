@@ -125,11 +125,13 @@ void DeviceListingTest::listFromQuery_data()
                                << fakes({"b-disk", "c-part", "e-disk", "f-part", "a-volume"}) << true;
     QTest::addRow("two types, other order") << parse("[IS Block OR IS StorageVolume]") << QString()
                                             << fakes({"b-disk", "c-part", "e-disk", "f-part", "a-volume"}) << true;
-    QTest::addRow("five types") << parse("[[IS Battery OR IS StorageVolume] OR [IS StorageDrive OR [IS StorageAccess OR IS Block]]]")
-                                << QString() << fakes({"b-disk", "c-part", "e-disk", "f-part", "a-volume", "d-battery"})
-                                << true;
-    QTest::addRow("conjunction") << parse("[IS Block AND IS StorageVolume]") << QString() << fakes({"c-part", "f-part"}) << true;
-    QTest::addRow("children only") << parse("[IS Block OR IS StorageVolume]") << fake("e-disk") << fakes({"f-part"}) << true;
+    QTest::addRow("five types")
+        << parse("[[IS Battery OR IS StorageVolume] OR [IS StorageDrive OR [IS StorageAccess OR IS Block]]]")
+        << QString() << fakes({"b-disk", "c-part", "e-disk", "f-part", "a-volume", "d-battery"}) << true;
+    QTest::addRow("conjunction") << parse("[IS Block AND IS StorageVolume]") << QString()
+                                 << fakes({"c-part", "f-part"}) << true;
+    QTest::addRow("children only") << parse("[IS Block OR IS StorageVolume]") << fake("e-disk")
+                                   << fakes({"f-part"}) << true;
     QTest::addRow("property check") << parse("GenericInterface.objectName == ''") << QString() << all << true;
     QTest::addRow("type no manager offers") << parse("IS Unknown") << QString() << QStringList() << true;
     QTest::addRow("invalid operand") << (Predicate() | Predicate(DeviceInterface::Battery)) << QString()
