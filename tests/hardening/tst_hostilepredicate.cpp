@@ -40,6 +40,7 @@ private Q_SLOTS:
     void cleanup();
     void badBytesAreReportedAFewTimes_data();
     void badBytesAreReportedAFewTimes();
+    void everyBytePair();
     void hostileQueries_data();
     void hostileQueries();
     void longChainBuiltInCode();
@@ -93,6 +94,30 @@ void TestHostilePredicate::badBytesAreReportedAFewTimes()
     // The bytes are skipped, reported or not.
     QVERIFY(p.isValid());
     QCOMPARE(p.toString(), QStringLiteral("IS Battery"));
+}
+
+void TestHostilePredicate::everyBytePair()
+{
+    // A table-driven scanner can go wrong on one particular byte sequence only (a NUL followed
+    // by byte 255 read past the end of flex's compressed fast tables): try every pair of bytes,
+    // alone and inside a string, whose bytes must come back unchanged.
+    int wrong = 0;
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            const char pair[2] = {char(first), char(second)};
+            const QString bytes = QString::fromLatin1(pair, 2);
+            Predicate::fromString(bytes);
+            if (bytes.contains(QLatin1Char('\'')) || bytes.contains(QLatin1Char('\\'))) {
+                continue;
+            }
+            const Predicate p = Predicate::fromString(QStringLiteral("Battery.vendor == '") + bytes + QLatin1Char('\''));
+            if (!p.isValid() || p.matchingValue() != QVariant(bytes)) {
+                ++wrong;
+            }
+        }
+    }
+    m_log->take(); // the pairs alone are mostly bytes that start no token
+    QCOMPARE(wrong, 0);
 }
 
 void TestHostilePredicate::hostileQueries_data()
