@@ -61,7 +61,9 @@ public:
     };
     Q_ENUM(BatteryType)
 
-    enum ChargeState {
+    // A fixed underlying type: backends and test drivers may pass any int, which must stay a
+    // well-defined value of the enumeration.
+    enum ChargeState : int {
         NoCharge = 0,
         Charging = 1,
         Discharging = 2,
@@ -69,7 +71,7 @@ public:
     };
     Q_ENUM(ChargeState)
 
-    enum Technology {
+    enum Technology : int {
         UnknownTechnology = 0,
         LithiumIon = 1,
         LithiumPolymer = 2,
