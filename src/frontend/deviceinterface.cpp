@@ -4,7 +4,6 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMetaMethod>
 
-#include <cstring>
 
 using namespace Hardel;
 
@@ -88,7 +87,8 @@ DeviceInterface::Type DeviceInterface::stringToType(const QString &type)
     const QMetaEnum meta = QMetaEnum::fromType<Type>();
     const QByteArray key = type.toUtf8();
     for (int i = 0; i < meta.keyCount(); ++i) {
-        if (std::strcmp(meta.key(i), key.constData()) == 0) {
+        // The whole text: a NUL inside it must not end the comparison early.
+        if (key == meta.key(i)) {
             return Type(meta.value(i));
         }
     }

@@ -11,6 +11,8 @@
 using namespace Hardel;
 using namespace Hostile;
 
+Q_DECLARE_METATYPE(Hardel::Predicate)
+
 namespace
 {
 const QString battery = QStringLiteral("/org/brunto/hardel/fakehw/battery");
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void hostileQueries_data();
     void hostileQueries();
     void longChainBuiltInCode();
+    void namesWithNul_data();
+    void namesWithNul();
 
 private:
     QScopedPointer<WarningLog> m_log;
@@ -195,6 +199,37 @@ void TestHostilePredicate::longChainBuiltInCode()
     Predicate copy = p;
     copy = copy.firstOperand();
     QCOMPARE(copy.secondOperand().matchingValue(), QVariant(length - 1));
+}
+
+void TestHostilePredicate::namesWithNul_data()
+{
+    QTest::addColumn<Predicate>("plain");
+    QTest::addColumn<Predicate>("withNul");
+
+    // Qt looks names up as C strings; a NUL must not cut a name down to a shorter, real one.
+    const QString nul(1, QChar(0));
+    const QString state = QStringLiteral("chargeState");
+    const QString noCharge = QStringLiteral("NoCharge");
+    const QString battery = QStringLiteral("Battery");
+    const QString stateWithNul = state + nul + QLatin1Char('x');
+    const QString noChargeWithNul = noCharge + nul + QLatin1Char('x');
+    const QString batteryWithNul = battery + nul;
+    QTest::addRow("interface name") << Predicate(battery) << Predicate(batteryWithNul);
+    QTest::addRow("property name") << Predicate(DeviceInterface::Battery, state, noCharge)
+                                   << Predicate(DeviceInterface::Battery, stateWithNul, noCharge);
+    QTest::addRow("enumeration key") << Predicate(DeviceInterface::Battery, state, noCharge)
+                                     << Predicate(DeviceInterface::Battery, state, noChargeWithNul);
+}
+
+void TestHostilePredicate::namesWithNul()
+{
+    QFETCH(Predicate, plain);
+    QFETCH(Predicate, withNul);
+
+    const Device device(battery);
+    QVERIFY(plain.matches(device));
+    QVERIFY(!withNul.matches(device));
+    QCOMPARE(int(DeviceInterface::stringToType(QStringLiteral("Battery") + QChar(0))), -1);
 }
 
 QTEST_GUILESS_MAIN(TestHostilePredicate)
