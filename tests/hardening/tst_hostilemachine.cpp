@@ -151,6 +151,13 @@ void TestHostileMachine::hostileFiles_data()
 
     QTest::addRow("billion laughs") << billionLaughs() << false << QString();
     QTest::addRow("one 4000-character entity named 3000 times") << quadraticBlowup(4000, 3000) << false << QString();
+    const QByteArray bigEntity = "<!DOCTYPE machine [\n<!ENTITY big \"" + QByteArray(4000, 'x') + "\">\n]>\n";
+    QTest::addRow("one entity named 3000 times in an attribute")
+        << machineWithName("x", bigEntity, fakeUdi(QByteArray("&big;").repeated(3000))) << false << QString();
+    QTest::addRow("large entity declared through a parameter entity")
+        << machineWithName(QByteArray("&big;").repeated(3000),
+                           "<!DOCTYPE machine [\n<!ENTITY % pe \"<!ENTITY big '" + QByteArray(4000, 'x') + "'>\">\n%pe;\n]>\n")
+        << false << QString();
     QTest::addRow("entities that add less than a mebibyte are expanded")
         << quadraticBlowup(4000, 200) << true << QString(800000, QLatin1Char('x'));
     QTest::addRow("256 levels deep is read") << nestedElements(256) << true << QStringLiteral("core");

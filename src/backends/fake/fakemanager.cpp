@@ -1,13 +1,13 @@
 #include <Hardel/private/fakemanager.h>
 
 #include <Hardel/private/fakedevice.h>
+#include <Hardel/private/fakemachinefile.h>
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
-#include <QtCore/QXmlStreamReader>
 #include <QtXml/QDomDocument>
 #include <QtXml/QXmlSimpleReader>
 
@@ -16,51 +16,6 @@ using namespace Hardel::Backends::Fake;
 
 namespace
 {
-// Qt's DOM parser recurses once per element level (a few ten thousand levels overflow the
-// stack) and bounds each entity's expansion but not their sum (one 4 KiB entity named
-// thousands of times). A file beyond these limits is refused as not well-formed.
-constexpr int maximumDepth = 256;
-constexpr qint64 entityAllowance = 1 << 20; // characters entity references may add to the text
-
-// Reads @p content once with the stream reader, which neither recurses nor keeps the text.
-// Its verdict on well-formedness counts too: the DOM parser accepts NUL bytes, undecodable
-// bytes and unknown encodings, which XML forbids.
-bool isSafeToParse(const QByteArray &content)
-{
-    QXmlStreamReader reader(content);
-    reader.setNamespaceProcessing(false);
-    // Without entities the text cannot be longer than the file.
-    const qint64 textLimit = content.size() + entityAllowance;
-    qint64 text = 0;
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            if (++depth > maximumDepth) {
-                return false;
-            }
-            const QXmlStreamAttributes attributes = reader.attributes();
-            for (const QXmlStreamAttribute &attribute : attributes) {
-                text += attribute.value().size();
-            }
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        case QXmlStreamReader::Characters:
-            text += reader.text().size();
-            break;
-        default:
-            break;
-        }
-        if (text > textLimit) {
-            return false;
-        }
-    }
-    return !reader.hasError();
-}
-
 // The DOM parser drops text made only of white space unless its reader is told to report it,
 // and a blank value, or the blank between two nested elements, is text like any other.
 bool parseDocument(QDomDocument *document, const QByteArray &content)
@@ -242,7 +197,7 @@ void FakeManager::parseMachineFile()
 
     const QByteArray content = file.readAll();
     QDomDocument document;
-    if (!isSafeToParse(content) || !parseDocument(&document, content)) {
+    if (!FakeMachineFile::isSafeToParse(content) || !parseDocument(&document, content)) {
         qWarning() << Q_FUNC_INFO << "Error while creating the QDomDocument.";
         file.close();
         return;
