@@ -62,6 +62,7 @@ public:
     Predicate secondOperand() const;
 
 private:
+    friend class PredicatePrivate;
     PredicatePrivate *const d;
 };
 }
