@@ -44,7 +44,7 @@ class HARDEL_EXPORT Battery : public DeviceInterface
     Q_DECLARE_PRIVATE(Battery)
 
 public:
-    enum BatteryType {
+    enum BatteryType : int {
         UnknownBattery = 0,
         PdaBattery = 1,
         UpsBattery = 2,
@@ -61,8 +61,6 @@ public:
     };
     Q_ENUM(BatteryType)
 
-    // A fixed underlying type: backends and test drivers may pass any int, which must stay a
-    // well-defined value of the enumeration.
     enum ChargeState : int {
         NoCharge = 0,
         Charging = 1,
