@@ -12,12 +12,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMetaProperty>
-#include <QtCore/QMutex>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <mutex>
 
 namespace Hostile
 {
@@ -160,7 +160,7 @@ public:
 
     QStringList take()
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         QStringList taken;
         taken.swap(m_messages);
         return taken;
@@ -177,7 +177,7 @@ private:
             return;
         }
         {
-            QMutexLocker lock(&log->m_mutex);
+            std::lock_guard<std::mutex> lock(log->m_mutex);
             log->m_messages.append(message);
         }
         if (type == QtFatalMsg && log->m_previous) {
@@ -187,7 +187,7 @@ private:
 
     static inline WarningLog *s_log = nullptr;
     QtMessageHandler m_previous = nullptr;
-    QMutex m_mutex;
+    std::mutex m_mutex; // a standard one: ThreadSanitizer cannot see inside Qt's
     QStringList m_messages;
 };
 

@@ -13,12 +13,12 @@
 #include <Hardel/private/managerbase_p.h>
 
 #include <QtCore/QDir>
-#include <QtCore/QMutex>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QWaitCondition>
 #include <QtTest/QTest>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 using namespace Hardel;
@@ -54,24 +54,23 @@ QObject *threadManager()
     return base ? base->managerList().value(0) : nullptr;
 }
 
-// Lets every thread through at once, so that the registries are made at the same moment.
+// Lets every thread through at once, so that the registries are made at the same moment. A
+// standard mutex: ThreadSanitizer cannot see inside Qt's.
 class StartLine
 {
 public:
     void arriveAndWait()
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (++m_arrived == threadCount) {
-            m_open.wakeAll();
+            m_open.notify_all();
         }
-        while (m_arrived < threadCount) {
-            m_open.wait(&m_mutex);
-        }
+        m_open.wait(lock, [this] { return m_arrived >= threadCount; });
     }
 
 private:
-    QMutex m_mutex;
-    QWaitCondition m_open;
+    std::mutex m_mutex;
+    std::condition_variable m_open;
     int m_arrived = 0;
 };
 
