@@ -21,8 +21,9 @@ if [ -z "$valgrind" ]; then
     exit 2
 fi
 
+timeout="${HARDEL_VALGRIND_TIMEOUT:-3600}"
 hardel_configure "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHARDEL_SANITIZE= \
-    -DHARDEL_BUILD_BENCH=OFF -DHARDEL_BUILD_FUZZERS=OFF -DHARDEL_TEST_TIMEOUT="${HARDEL_VALGRIND_TIMEOUT:-3600}"
+    -DHARDEL_BUILD_BENCH=OFF -DHARDEL_BUILD_FUZZERS=OFF -DHARDEL_TEST_TIMEOUT="$timeout"
 hardel_build "$build_dir"
 
 options="--leak-check=full --errors-for-leak-kinds=definite --error-exitcode=1"
@@ -33,6 +34,8 @@ echo "valgrind.sh: $valgrind $options"
 logs="$build_dir/Testing/Temporary"
 rm -f "$logs"/MemoryChecker.*.log
 export QV4_FORCE_INTERPRETER=1
+# QtTest's own limit per test function (5 minutes) would end the slow ones first.
+export QTEST_FUNCTION_TIMEOUT=$((timeout * 1000))
 status=0
 hardel_ctest "$build_dir" -T memcheck \
     --overwrite "MemoryCheckCommand=$valgrind" \
