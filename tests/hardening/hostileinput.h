@@ -6,7 +6,10 @@
 
 #include <Hardel/Device>
 #include <Hardel/DeviceInterface>
+#include <Hardel/DeviceNotifier>
 #include <Hardel/GenericInterface>
+#include <Hardel/private/fakemanager.h>
+#include <Hardel/private/managerbase_p.h>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
@@ -106,6 +109,13 @@ inline QStringList readEverything(Hardel::Device device)
         }
     }
     return values;
+}
+
+/// The calling thread's simulated manager (its registry is made first if need be), or null.
+inline Hardel::Backends::Fake::FakeManager *simulatedManager()
+{
+    auto *base = static_cast<Hardel::ManagerBasePrivate *>(Hardel::DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
+    return base ? qobject_cast<Hardel::Backends::Fake::FakeManager *>(base->managerList().value(0)) : nullptr;
 }
 
 /// Runs @p work on a thread of its own, so that it gets a fresh registry, and waits for it.

@@ -4,9 +4,6 @@
 
 #include "hostileinput.h"
 
-#include <Hardel/DeviceNotifier>
-#include <Hardel/private/managerbase_p.h>
-
 #include <QtQml/QQmlComponent>
 #include <QtQml/QQmlEngine>
 #include <QtTest/QSignalSpy>
@@ -26,12 +23,6 @@ const QString syntaxError = QStringLiteral("ERROR from hardel predicate parser: 
 QString deepQuery(int depth)
 {
     return QString(depth, QLatin1Char('[')) + QStringLiteral("IS Battery") + QStringLiteral(" OR IS Camera]").repeated(depth);
-}
-
-QObject *manager()
-{
-    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    return base->managerList().value(0);
 }
 }
 
@@ -127,10 +118,10 @@ void TestHostileQml::hostileQueries()
     // Hot-plug still reaches it.
     QSignalSpy removed(devices, SIGNAL(deviceRemoved(QString)));
     QVERIFY(removed.isValid());
-    QMetaObject::invokeMethod(manager(), "unplug", Q_ARG(QString, bat0));
+    QMetaObject::invokeMethod(simulatedManager(), "unplug", Q_ARG(QString, bat0));
     QCOMPARE(removed.count(), listed.contains(bat0) ? 1 : 0);
     QCOMPARE(devices->property("count").toInt(), listed.size() - removed.count());
-    QMetaObject::invokeMethod(manager(), "plug", Q_ARG(QString, bat0));
+    QMetaObject::invokeMethod(simulatedManager(), "plug", Q_ARG(QString, bat0));
     QCOMPARE(devices->property("count").toInt(), listed.size());
     QCOMPARE(m_log->take(), QStringList());
 }

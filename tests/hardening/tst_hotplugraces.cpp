@@ -15,7 +15,6 @@
 #include <Hardel/private/fakebattery.h>
 #include <Hardel/private/fakedevice.h>
 #include <Hardel/private/fakemanager.h>
-#include <Hardel/private/managerbase_p.h>
 
 #include <QtCore/QPointer>
 #include <QtTest/QSignalSpy>
@@ -23,6 +22,7 @@
 
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
+using Hostile::simulatedManager;
 
 namespace
 {
@@ -30,20 +30,14 @@ const QString part1 = QStringLiteral("/org/brunto/hardel/fakehw/disk/part1");
 const QString part2 = QStringLiteral("/org/brunto/hardel/fakehw/disk/part2");
 const QString battery = QStringLiteral("/org/brunto/hardel/fakehw/battery");
 
-FakeManager *manager()
-{
-    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    return qobject_cast<FakeManager *>(base->managerList().value(0));
-}
-
 void unplug(const QString &udi)
 {
-    QMetaObject::invokeMethod(manager(), "unplug", Q_ARG(QString, udi));
+    QMetaObject::invokeMethod(simulatedManager(), "unplug", Q_ARG(QString, udi));
 }
 
 void plug(const QString &udi)
 {
-    QMetaObject::invokeMethod(manager(), "plug", Q_ARG(QString, udi));
+    QMetaObject::invokeMethod(simulatedManager(), "plug", Q_ARG(QString, udi));
 }
 }
 
@@ -66,7 +60,7 @@ private Q_SLOTS:
 void TestHotplugRaces::initTestCase()
 {
     qputenv("HARDEL_FAKEHW", HARDEL_TEST_DATA "/fake-tree.xml");
-    QVERIFY(manager());
+    QVERIFY(simulatedManager());
     QCOMPARE(Device::allDevices().size(), 6);
 }
 
@@ -94,7 +88,7 @@ void TestHotplugRaces::plugBackWhileRemoving()
     unplug(part1);
     QCOMPARE(heard, (QStringList{QStringLiteral("removed ") + part1, QStringLiteral("added ") + part1 + QStringLiteral(" valid")}));
     QVERIFY(kept.isValid());
-    QVERIFY(manager()->loadedDevice(part1));
+    QVERIFY(simulatedManager()->loadedDevice(part1));
     QVERIFY(kept.as<StorageAccess>());
 }
 
@@ -108,7 +102,7 @@ void TestHotplugRaces::removeWhileAdding()
     plug(part2);
     QCOMPARE(removed.count(), 1);
     QVERIFY(!kept.isValid());
-    QVERIFY(!manager()->loadedDevice(part2));
+    QVERIFY(!simulatedManager()->loadedDevice(part2));
     QCOMPARE(Device::listFromType(DeviceInterface::StorageAccess).size(), 1);
 }
 
@@ -135,8 +129,8 @@ void TestHotplugRaces::removeWhileHearingAPropertyChange()
         ++heard;
         unplug(part1);
     });
-    QScopedPointer<QObject> copy(throughTheTableDevice ? nullptr : manager()->makeDeviceObject(part1));
-    FakeDevice *driver = throughTheTableDevice ? manager()->loadedDevice(part1) : qobject_cast<FakeDevice *>(copy.data());
+    QScopedPointer<QObject> copy(throughTheTableDevice ? nullptr : simulatedManager()->makeDeviceObject(part1));
+    FakeDevice *driver = throughTheTableDevice ? simulatedManager()->loadedDevice(part1) : qobject_cast<FakeDevice *>(copy.data());
     QVERIFY(driver);
     QVERIFY(driver->setProperty(QStringLiteral("label"), QStringLiteral("changed")));
     QCOMPARE(heard, 1);
@@ -187,7 +181,7 @@ void TestHotplugRaces::removeEverythingWhileHearingOneRemoval()
     QStringList heard;
     connect(DeviceNotifier::instance(), &DeviceNotifier::deviceRemoved, this, [&](const QString &udi) {
         heard << udi;
-        for (const QString &other : manager()->allUdis()) {
+        for (const QString &other : simulatedManager()->allUdis()) {
             unplug(other);
         }
     });

@@ -10,7 +10,6 @@
 #include <Hardel/Device>
 #include <Hardel/DeviceNotifier>
 #include <Hardel/StorageAccess>
-#include <Hardel/private/managerbase_p.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -46,12 +45,6 @@ QString diskUdi(int disk)
 QString partitionUdi(int disk, int partition)
 {
     return diskUdi(disk) + QStringLiteral("/part%1").arg(partition);
-}
-
-QObject *threadManager()
-{
-    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    return base ? base->managerList().value(0) : nullptr;
 }
 
 // Lets every thread through at once, so that the registries are made at the same moment. A
@@ -96,7 +89,7 @@ void stress(int index, const QString &mountRoot, StartLine *start, Outcome *outc
     DeviceNotifier *notifier = DeviceNotifier::instance();
     QObject::connect(notifier, &DeviceNotifier::deviceAdded, [outcome](const QString &) { ++outcome->added; });
     QObject::connect(notifier, &DeviceNotifier::deviceRemoved, [outcome](const QString &) { ++outcome->removed; });
-    QObject *manager = threadManager();
+    QObject *manager = simulatedManager();
     check(outcome, manager, QStringLiteral("no simulated manager"));
     if (!manager) {
         return;
