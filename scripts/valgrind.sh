@@ -7,9 +7,9 @@
 #   scripts/valgrind.sh -R tst_hostile   ctest arguments select tests
 # Tests that only drive cmake (packaging, the QML install) are left out, valgrind would check
 # cmake, not us, and so is the run of the element test against that install, which repeats the
-# one against the build tree. The QML engine runs interpreted: memcheck cannot follow the code
-# its JIT writes. Memcheck runs a test 20 to 50 times slower: each test may take up to
-# HARDEL_VALGRIND_TIMEOUT seconds (default 3600).
+# one against the build tree. Regular expressions are not compiled to machine code: memcheck
+# takes what PCRE's JIT writes for reads of uninitialised memory. Memcheck runs a test 20 to 50
+# times slower: each test may take up to HARDEL_VALGRIND_TIMEOUT seconds (default 3600).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -33,7 +33,7 @@ echo "valgrind.sh: $valgrind $options"
 
 logs="$build_dir/Testing/Temporary"
 rm -f "$logs"/MemoryChecker.*.log
-export QV4_FORCE_INTERPRETER=1
+export QT_ENABLE_REGEXP_JIT=0
 # QtTest's own limit per test function (5 minutes) would end the slow ones first.
 export QTEST_FUNCTION_TIMEOUT=$((timeout * 1000))
 status=0
