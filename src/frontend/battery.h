@@ -77,7 +77,7 @@ class HARDEL_EXPORT Battery : public DeviceInterface
 
 public:
     /// What a battery powers.
-    enum BatteryType {
+    enum BatteryType : int {
         UnknownBattery = 0,       ///< not known; also without a backend
         PdaBattery = 1,           ///< a handheld computer's
         UpsBattery = 2,           ///< an uninterruptible power supply's
@@ -95,7 +95,7 @@ public:
     Q_ENUM(BatteryType)
 
     /// What the battery's charge is doing.
-    enum ChargeState {
+    enum ChargeState : int {
         NoCharge = 0,     ///< neither charging nor discharging; also without a backend
         Charging = 1,     ///< being charged
         Discharging = 2,  ///< powering something
@@ -104,7 +104,7 @@ public:
     Q_ENUM(ChargeState)
 
     /// The cell chemistry.
-    enum Technology {
+    enum Technology : int {
         UnknownTechnology = 0,    ///< not known; also without a backend
         LithiumIon = 1,           ///< lithium ion
         LithiumPolymer = 2,       ///< lithium polymer

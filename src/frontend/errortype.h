@@ -20,7 +20,7 @@ Q_NAMESPACE_EXPORT(HARDEL_EXPORT)
  * meta-type system as "Hardel::ErrorType" when the library is loaded, so the signals that carry
  * it also work through queued connections.
  */
-enum ErrorType {
+enum ErrorType : int {
     NoError = 0,           ///< the operation succeeded
     UnauthorizedOperation, ///< the caller lacks the right to do it
     DeviceBusy,            ///< the device is in use

@@ -26,7 +26,7 @@ class HARDEL_EXPORT NetworkShare : public DeviceInterface
 
 public:
     /// The protocol of a share.
-    enum ShareType {
+    enum ShareType : int {
         Unknown = 0, ///< not known; also without a backend
         Nfs = 1,     ///< NFS
         Cifs = 2,    ///< CIFS (SMB 1)

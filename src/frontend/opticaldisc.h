@@ -34,7 +34,7 @@ class HARDEL_EXPORT OpticalDisc : public StorageVolume
 
 public:
     /// A kind of content; a disc may hold several (ContentTypes).
-    enum ContentType {
+    enum ContentType : int {
         NoContent = 0x00,    ///< nothing known; also without a backend
         Audio = 0x01,        ///< audio tracks
         Data = 0x02,         ///< a data file system
@@ -49,7 +49,7 @@ public:
     Q_FLAG(ContentTypes)
 
     /// The physical kind of disc.
-    enum DiscType {
+    enum DiscType : int {
         UnknownDiscType = -1,            ///< not known; also without a backend
         CdRom = 0,                       ///< CD-ROM
         CdRecordable = 1,                ///< CD-R

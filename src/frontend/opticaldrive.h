@@ -34,7 +34,7 @@ class HARDEL_EXPORT OpticalDrive : public StorageDrive
 
 public:
     /// A kind of medium; a drive handles several (MediumTypes).
-    enum MediumType {
+    enum MediumType : int {
         UnknownMediumType = 0x0, ///< none known; also without a backend
         Cdr = 0x1,               ///< CD-R
         Cdrw = 0x2,              ///< CD-RW

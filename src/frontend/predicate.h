@@ -42,12 +42,12 @@ class HARDEL_EXPORT Predicate
 {
 public:
     /// How a property check compares the property's value with the stored value.
-    enum ComparisonOperator {
+    enum ComparisonOperator : int {
         EqualTo = 0, ///< QVariant equality; numbers compare numerically (text form `==`)
         BitMask = 1  ///< both convert to int and share at least one set bit (text form `&`)
     };
     /// The kind of a predicate.
-    enum Type {
+    enum Type : int {
         PropertyMatch = 0, ///< compares one property of one typed interface with a value
         AndMatch = 1,      ///< both operands match
         OrMatch = 2,       ///< at least one operand matches

@@ -31,7 +31,7 @@ class HARDEL_EXPORT Processor : public DeviceInterface
 public:
     // Keys in registration order; IntelSse4 and IntelSse41 name the same bit.
     /// An instruction set extension; a processor has several (InstructionSets).
-    enum InstructionSet {
+    enum InstructionSet : int {
         NoExtensions = 0x0, ///< none; also without a backend
         IntelMmx = 0x1,     ///< MMX
         IntelSse = 0x2,     ///< SSE

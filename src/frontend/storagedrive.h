@@ -35,7 +35,7 @@ class HARDEL_EXPORT StorageDrive : public DeviceInterface
 
 public:
     /// The bus a drive hangs on.
-    enum Bus {
+    enum Bus : int {
         Ide = 0,      ///< IDE (parallel ATA)
         Usb = 1,      ///< USB
         Ieee1394 = 2, ///< FireWire
@@ -46,7 +46,7 @@ public:
     Q_ENUM(Bus)
 
     /// The kind of drive.
-    enum DriveType {
+    enum DriveType : int {
         HardDisk = 0,     ///< a hard disk or SSD; also without a backend
         CdromDrive = 1,   ///< an optical drive
         Floppy = 2,       ///< a floppy drive

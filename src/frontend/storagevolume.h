@@ -36,7 +36,7 @@ class HARDEL_EXPORT StorageVolume : public DeviceInterface
 
 public:
     /// What a volume holds.
-    enum UsageType {
+    enum UsageType : int {
         Other = 0,          ///< something else
         Unused = 1,         ///< nothing; also without a backend
         FileSystem = 2,     ///< a file system, the only kind Device::storageAccessFromPath() returns
