@@ -60,7 +60,7 @@ QString rowText(const QString &udi)
     return udi;
 }
 
-// Pixels that differ clearly from the colour that fills most of the image.
+// Pixels of an area that differ clearly from the colour of its top-left corner (the background).
 int inkPixels(const QImage &image, const QRect &area)
 {
     const QRgb background = image.pixel(area.topLeft());
