@@ -1,6 +1,6 @@
 # Configures and builds a consumer project against the installed prefix alone, runs its program
 # on a machine file and checks that it listed exactly the devices of that file. Run by ctest; see
-# CMakeLists.txt for the variables.
+# CMakeLists.txt for the variables (TOOLCHAIN and EMULATOR are empty in a native build).
 #   FIND=package   the project finds Hardel with find_package(Hardel) in CMAKE_PREFIX_PATH
 #   FIND=pkgconfig the project finds hardel.pc through PKG_CONFIG_PATH, without any CMake prefix
 foreach(var FIND PREFIX WORK SOURCE GENERATOR LIBDIR MACHINE SANITIZE BUILD_TYPE PROGRAM ARGS)
@@ -31,10 +31,17 @@ set(configure "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${WORK}" -G "${GENERATOR}"
     "-DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON"
     "-DCMAKE_CXX_FLAGS=${flags}"
     "-DCMAKE_EXE_LINKER_FLAGS=${flags}")
+if(TOOLCHAIN)
+    list(APPEND configure "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
+endif()
 if(FIND STREQUAL "package")
     list(APPEND configure "-DCMAKE_PREFIX_PATH=${PREFIX}")
 elseif(FIND STREQUAL "pkgconfig")
     set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
+    if(TOOLCHAIN)
+        # The target's own package files (Qt's among them), never the build machine's.
+        set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/${LIBRARY_ARCHITECTURE}/pkgconfig:/usr/share/pkgconfig")
+    endif()
 else()
     message(FATAL_ERROR "consume.cmake: FIND must be package or pkgconfig")
 endif()
@@ -57,7 +64,8 @@ endif()
 set(ENV{HARDEL_FAKEHW} "${MACHINE}")
 set(ENV{QT_QPA_PLATFORM} offscreen)
 string(REPLACE "|" ";" ARGS "${ARGS}")
-run("${WORK}/${PROGRAM}" ${ARGS})
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+run(${EMULATOR} "${WORK}/${PROGRAM}" ${ARGS})
 # One line per device, its UDI first.
 string(REGEX REPLACE "\n$" "" listing "${last_output}")
 string(REPLACE "\n" ";" lines "${listing}")
