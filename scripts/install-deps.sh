@@ -22,6 +22,7 @@ native_packages=(
     build-essential g++ cmake ninja-build pkg-config flex bison
     qtbase5-dev qtbase5-private-dev qtbase5-dev-tools
     qtdeclarative5-dev qml-module-qttest qml-module-qtquick2 qml-module-qtquick-window2
+    qtdeclarative5-dev-tools qml-module-qtquick-controls2 qml-module-qtquick-layouts
     qttools5-dev qttools5-dev-tools
     libbenchmark-dev doxygen
     clang libclang-rt-14-dev llvm-14 valgrind
@@ -34,6 +35,7 @@ arm_packages=(
     qtbase5-dev:armhf qtdeclarative5-dev:armhf
     libqt5core5a:armhf libqt5xml5:armhf libqt5test5:armhf libqt5qml5:armhf
     qml-module-qttest:armhf qml-module-qtquick2:armhf qml-module-qtquick-window2:armhf
+    qml-module-qtquick-controls2:armhf qml-module-qtquick-layouts:armhf
 )
 
 if [ "$(id -u)" -eq 0 ]; then
