@@ -7,6 +7,29 @@
 
 #include <Hardel/genericinterface.h>
 #include <Hardel/Ifaces/genericinterface.h>
+#include <Hardel/battery.h>
+#include <Hardel/camera.h>
+#include <Hardel/networkshare.h>
+#include <Hardel/portablemediaplayer.h>
+#include <Hardel/processor.h>
+#include <Hardel/Ifaces/battery.h>
+#include <Hardel/Ifaces/camera.h>
+#include <Hardel/Ifaces/networkshare.h>
+#include <Hardel/Ifaces/portablemediaplayer.h>
+#include <Hardel/Ifaces/processor.h>
+
+#include <Hardel/block.h>
+#include <Hardel/opticaldisc.h>
+#include <Hardel/opticaldrive.h>
+#include <Hardel/storageaccess.h>
+#include <Hardel/storagedrive.h>
+#include <Hardel/storagevolume.h>
+#include <Hardel/Ifaces/block.h>
+#include <Hardel/Ifaces/opticaldisc.h>
+#include <Hardel/Ifaces/opticaldrive.h>
+#include <Hardel/Ifaces/storageaccess.h>
+#include <Hardel/Ifaces/storagedrive.h>
+#include <Hardel/Ifaces/storagevolume.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
@@ -63,6 +86,11 @@ QObject *DevicePrivate::attachedBackend() const
 
 void DevicePrivate::attachBackend(QObject *object)
 {
+    // Attaching the object already held is no change; deleting it first would leave it dangling.
+    if (object && object == m_backendObject.data()) {
+        return;
+    }
+
     if (QObject *old = m_backendObject.data()) {
         disconnect(old, nullptr, this, nullptr);
         delete old;
@@ -259,6 +287,28 @@ DeviceInterface *Device::createFrontendInterface(DeviceInterface::Type type, QOb
     switch (type) {
     case DeviceInterface::GenericInterface:
         return implements<Ifaces::GenericInterface>(backendObject) ? new GenericInterface(backendObject) : nullptr;
+    case DeviceInterface::Processor:
+        return implements<Ifaces::Processor>(backendObject) ? new Processor(backendObject) : nullptr;
+    case DeviceInterface::Camera:
+        return implements<Ifaces::Camera>(backendObject) ? new Camera(backendObject) : nullptr;
+    case DeviceInterface::PortableMediaPlayer:
+        return implements<Ifaces::PortableMediaPlayer>(backendObject) ? new PortableMediaPlayer(backendObject) : nullptr;
+    case DeviceInterface::Battery:
+        return implements<Ifaces::Battery>(backendObject) ? new Battery(backendObject) : nullptr;
+    case DeviceInterface::NetworkShare:
+        return implements<Ifaces::NetworkShare>(backendObject) ? new NetworkShare(backendObject) : nullptr;
+    case DeviceInterface::Block:
+        return implements<Ifaces::Block>(backendObject) ? new Block(backendObject) : nullptr;
+    case DeviceInterface::StorageAccess:
+        return implements<Ifaces::StorageAccess>(backendObject) ? new StorageAccess(backendObject) : nullptr;
+    case DeviceInterface::StorageDrive:
+        return implements<Ifaces::StorageDrive>(backendObject) ? new StorageDrive(backendObject) : nullptr;
+    case DeviceInterface::OpticalDrive:
+        return implements<Ifaces::OpticalDrive>(backendObject) ? new OpticalDrive(backendObject) : nullptr;
+    case DeviceInterface::StorageVolume:
+        return implements<Ifaces::StorageVolume>(backendObject) ? new StorageVolume(backendObject) : nullptr;
+    case DeviceInterface::OpticalDisc:
+        return implements<Ifaces::OpticalDisc>(backendObject) ? new OpticalDisc(backendObject) : nullptr;
     // Further rows, one line each, in the form of the one above.
     default:
         break;

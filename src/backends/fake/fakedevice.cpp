@@ -3,6 +3,18 @@
 
 #include <Hardel/genericinterface.h>
 #include <Hardel/private/fakegenericinterface.h>
+#include <Hardel/private/fakebattery.h>
+#include <Hardel/private/fakecamera.h>
+#include <Hardel/private/fakenetworkshare.h>
+#include <Hardel/private/fakeportablemediaplayer.h>
+#include <Hardel/private/fakeprocessor.h>
+
+#include <Hardel/private/fakeblock.h>
+#include <Hardel/private/fakecdrom.h>
+#include <Hardel/private/fakeopticaldisc.h>
+#include <Hardel/private/fakestorage.h>
+#include <Hardel/private/fakestorageaccess.h>
+#include <Hardel/private/fakevolume.h>
 
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
@@ -213,11 +225,28 @@ QObject *FakeDevice::makeInterfaceObject(const DeviceInterface::Type &type)
     switch (type) {
     case DeviceInterface::GenericInterface:
         return new FakeGenericInterface(this);
-    // Storage and optical rows: FakeBlock, FakeStorageAccess, FakeStorage, FakeCdrom, FakeVolume,
-    // FakeOpticalDisc, one line each, e.g.
-    //   case DeviceInterface::Block: return new FakeBlock(this);
-    // Battery and other rows: FakeProcessor, FakeCamera, FakePortableMediaPlayer, FakeBattery,
-    // FakeNetworkShare, one line each.
+    case DeviceInterface::Processor:
+        return new FakeProcessor(this);
+    case DeviceInterface::Camera:
+        return new FakeCamera(this);
+    case DeviceInterface::PortableMediaPlayer:
+        return new FakePortableMediaPlayer(this);
+    case DeviceInterface::Battery:
+        return new FakeBattery(this);
+    case DeviceInterface::NetworkShare:
+        return new FakeNetworkShare(this);
+    case DeviceInterface::Block:
+        return new FakeBlock(this);
+    case DeviceInterface::StorageAccess:
+        return new FakeStorageAccess(this);
+    case DeviceInterface::StorageDrive:
+        return new FakeStorage(this);
+    case DeviceInterface::OpticalDrive:
+        return new FakeCdrom(this);
+    case DeviceInterface::StorageVolume:
+        return new FakeVolume(this);
+    case DeviceInterface::OpticalDisc:
+        return new FakeOpticalDisc(this);
     default:
         break;
     }

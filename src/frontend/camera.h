@@ -1,0 +1,43 @@
+#ifndef HARDEL_CAMERA_H
+#define HARDEL_CAMERA_H
+
+#include <Hardel/deviceinterface.h>
+#include <Hardel/hardel_export.h>
+
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+namespace Hardel
+{
+class CameraPrivate;
+class Device;
+
+/**
+ * A digital camera: the protocols it speaks and the drivers that can talk to it. Protocol and
+ * driver names and driver handles mean what the backend says.
+ */
+class HARDEL_EXPORT Camera : public DeviceInterface
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList supportedProtocols READ supportedProtocols)
+    Q_PROPERTY(QStringList supportedDrivers READ supportedDrivers)
+    Q_DECLARE_PRIVATE(Camera)
+
+public:
+    ~Camera() override;
+
+    static constexpr DeviceInterface::Type deviceInterfaceType() { return DeviceInterface::Camera; }
+
+    QStringList supportedProtocols() const;
+    /// The drivers for @p protocol; what an empty protocol means is the backend's decision.
+    QStringList supportedDrivers(QString protocol = QString()) const;
+    /// An opaque handle for @p driver; invalid without a backend.
+    QVariant driverHandle(const QString &driver) const;
+
+private:
+    explicit Camera(QObject *backendObject);
+    friend class Device;
+};
+}
+
+#endif

@@ -1,0 +1,672 @@
+#include <Hardel/predicate.h>
+
+#include <Hardel/device.h>
+#include <Hardel/deviceinterface.h>
+#include <Hardel/private/predicate_p.h>
+
+#include "predicateparsestate_p.h"
+
+#include <QtCore/QMetaEnum>
+#include <QtCore/QMetaProperty>
+#include <QtCore/QStringList>
+#include <QtCore/QVarLengthArray>
+
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace Hardel
+{
+namespace
+{
+bool isUnknownName(DeviceInterface::Type type)
+{
+    return int(type) == -1;
+}
+
+// Enumeration and flag properties read as plain ints unless their type is registered; a
+// registered flags type does not convert to int, so take its integer directly.
+QVariant enumAsInt(const QVariant &value)
+{
+    bool ok = false;
+    value.toInt(&ok);
+    if (ok || !value.isValid() || QMetaType::sizeOf(value.userType()) != int(sizeof(int))) {
+        return value;
+    }
+    int bits = 0;
+    std::memcpy(&bits, value.constData(), sizeof(int));
+    return QVariant(bits);
+}
+
+void printValue(const QVariant &value, QString &out)
+{
+    switch (value.type()) {
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+        out += value.toString();
+        break;
+    case QVariant::Bool:
+        out += value.toBool() ? QLatin1String("true") : QLatin1String("false");
+        break;
+    case QVariant::StringList: {
+        out += QLatin1Char('{');
+        const QStringList items = value.toStringList();
+        for (int i = 0; i < items.size(); ++i) {
+            if (i > 0) {
+                out += QLatin1String(", ");
+            }
+            out += QLatin1Char('\'') + items.at(i) + QLatin1Char('\'');
+        }
+        out += QLatin1Char('}');
+        break;
+    }
+    default:
+        out += QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
+        break;
+    }
+}
+
+void printSimple(const PredicatePrivate *d, QString &out)
+{
+    QString name = DeviceInterface::typeToString(d->interfaceType);
+    if (name.isEmpty()) {
+        name = QStringLiteral("Unknown");
+    }
+    if (d->kind == Predicate::InterfaceMatch) {
+        out += QLatin1String("IS ") + name;
+        return;
+    }
+    out += name + QLatin1Char('.') + d->propertyName;
+    out += d->comparisonOperator == Predicate::EqualTo ? QLatin1String(" == ") : QLatin1String("  & ");
+    printValue(d->value, out);
+}
+
+// Tree walks keep their own stacks: a tree parsed from text may nest thousands of levels deep,
+// more than a thread's call stack holds in recursion.
+template<class T>
+using WalkStack = QVarLengthArray<T, 32>;
+
+template<class T>
+T pop(WalkStack<T> &stack)
+{
+    const T top = stack.last();
+    stack.removeLast();
+    return top;
+}
+
+// A compound being walked, and how far: 0 before its first operand, 1 between, 2 after.
+struct Step {
+    const Predicate *predicate;
+    int stage;
+};
+}
+
+QString Predicate::toString() const
+{
+    // One buffer for the whole tree: nested brackets would otherwise copy the inner text per level.
+    QString out;
+    WalkStack<Step> stack;
+    stack.append({this, 0});
+    while (!stack.isEmpty()) {
+        Step &step = stack.last();
+        const PredicatePrivate *d = step.predicate ? step.predicate->d : nullptr;
+        if (!d || !d->valid) {
+            out += QLatin1String("False");
+            stack.removeLast();
+            continue;
+        }
+        if (!PredicatePrivate::isCompound(d->kind)) {
+            printSimple(d, out);
+            stack.removeLast();
+            continue;
+        }
+        switch (step.stage++) {
+        case 0:
+            out += QLatin1Char('[');
+            stack.append({d->firstOperand, 0});
+            break;
+        case 1:
+            out += d->kind == AndMatch ? QLatin1String(" AND ") : QLatin1String(" OR ");
+            stack.append({d->secondOperand, 0});
+            break;
+        default:
+            out += QLatin1Char(']');
+            stack.removeLast();
+            break;
+        }
+    }
+    return out;
+}
+
+QSet<DeviceInterface::Type> Predicate::usedTypes() const
+{
+    QSet<DeviceInterface::Type> types;
+    WalkStack<const Predicate *> stack;
+    stack.append(this);
+    while (!stack.isEmpty()) {
+        const PredicatePrivate *d = pop(stack)->d;
+        if (!d->valid) {
+            continue;
+        }
+        switch (d->kind) {
+        case PropertyMatch:
+        case InterfaceMatch:
+            types.insert(d->interfaceType);
+            break;
+        case AndMatch:
+        case OrMatch:
+            if (d->secondOperand) {
+                stack.append(d->secondOperand);
+            }
+            if (d->firstOperand) {
+                stack.append(d->firstOperand);
+            }
+            break;
+        }
+    }
+    return types;
+}
+
+bool Predicate::matches(const Device &device) const
+{
+    // The result of the predicate finished last; a compound reads its operands' results from it.
+    bool result = false;
+    WalkStack<Step> stack;
+    stack.append({this, 0});
+    while (!stack.isEmpty()) {
+        Step &step = stack.last();
+        const PredicatePrivate *d = step.predicate->d;
+        if (step.stage == 0 && !d->valid) {
+            result = false;
+            stack.removeLast();
+            continue;
+        }
+        switch (d->kind) {
+        case InterfaceMatch:
+            // No interface object is made for this test.
+            result = device.isDeviceInterface(d->interfaceType);
+            stack.removeLast();
+            continue;
+        case PropertyMatch: {
+            // Makes and caches the typed interface on the device if it has none yet.
+            const DeviceInterface *iface = device.asDeviceInterface(d->interfaceType);
+            result = iface
+                && PredicatePrivate::propertyMatches(iface, d->propertyName, d->value, d->comparisonOperator);
+            stack.removeLast();
+            continue;
+        }
+        case AndMatch:
+        case OrMatch:
+            break;
+        default:
+            result = false;
+            stack.removeLast();
+            continue;
+        }
+        // A missing operand counts as an invalid predicate: it does not match.
+        const Predicate *next = nullptr;
+        switch (step.stage++) {
+        case 0:
+            next = d->firstOperand;
+            result = false;
+            break;
+        case 1:
+            // Short circuit: the second operand is not evaluated, so it makes no interface object.
+            if (result == (d->kind == OrMatch)) {
+                stack.removeLast();
+                continue;
+            }
+            next = d->secondOperand;
+            result = false;
+            break;
+        default:
+            stack.removeLast();
+            continue;
+        }
+        if (next) {
+            stack.append({next, 0});
+        }
+    }
+    return result;
+}
+
+// PredicatePrivate
+
+bool PredicatePrivate::propertyMatches(const QObject *object, const QString &property, const QVariant &value,
+                                       Predicate::ComparisonOperator compOperator)
+{
+    const QMetaObject *meta = object->metaObject();
+    const int index = meta->indexOfProperty(property.toLatin1().constData());
+    const QMetaProperty metaProperty = meta->property(index);
+    // A property the interface does not have (or cannot read) matches nothing, whatever the
+    // value: even an invalid one, which an invalid reading would otherwise equal.
+    if (index < 0 || !metaProperty.isReadable()) {
+        return false;
+    }
+    QVariant actual = metaProperty.read(object);
+
+    QVariant expected = value;
+    if (metaProperty.isEnumType() || metaProperty.isFlagType()) {
+        actual = enumAsInt(actual);
+        if (expected.type() == QVariant::String) {
+            const int resolved = metaProperty.enumerator().keysToValue(expected.toString().toLatin1().constData());
+            // Keys with negative values count as unknown, like keys that do not exist.
+            expected = resolved >= 0 ? QVariant(resolved) : QVariant();
+        }
+    }
+
+    if (compOperator == Predicate::BitMask) {
+        bool actualOk = false;
+        bool expectedOk = false;
+        const int actualBits = actual.toInt(&actualOk);
+        const int expectedBits = expected.toInt(&expectedOk);
+        return actualOk && expectedOk && (actualBits & expectedBits) != 0;
+    }
+    // The property value on the left: Qt converts the right side to its type.
+    return actual == expected;
+}
+
+Predicate *PredicatePrivate::adopt(Predicate::Type kind, Predicate *first, Predicate *second)
+{
+    Predicate *compound = new Predicate;
+    compound->d->valid = true;
+    compound->d->kind = kind;
+    compound->d->firstOperand = first;
+    compound->d->secondOperand = second;
+    return compound;
+}
+
+void PredicatePrivate::take(PredicatePrivate &other)
+{
+    valid = other.valid;
+    kind = other.kind;
+    interfaceType = other.interfaceType;
+    propertyName = std::move(other.propertyName);
+    value = std::move(other.value);
+    comparisonOperator = other.comparisonOperator;
+    delete firstOperand;
+    delete secondOperand;
+    firstOperand = other.firstOperand;
+    secondOperand = other.secondOperand;
+    other = PredicatePrivate();
+}
+
+// Predicate
+
+Predicate::Predicate()
+    : d(new PredicatePrivate)
+{
+}
+
+Predicate::Predicate(const Predicate &other)
+    : d(new PredicatePrivate)
+{
+    *this = other;
+}
+
+Predicate::Predicate(const DeviceInterface::Type &ifaceType, const QString &property, const QVariant &value,
+                     ComparisonOperator compOperator)
+    : d(new PredicatePrivate)
+{
+    d->valid = true;
+    d->kind = PropertyMatch;
+    d->interfaceType = ifaceType;
+    d->propertyName = property;
+    d->value = value;
+    d->comparisonOperator = compOperator;
+}
+
+Predicate::Predicate(const QString &ifaceName, const QString &property, const QVariant &value,
+                     ComparisonOperator compOperator)
+    : d(new PredicatePrivate)
+{
+    const DeviceInterface::Type ifaceType = DeviceInterface::stringToType(ifaceName);
+    if (isUnknownName(ifaceType)) {
+        return;
+    }
+    d->valid = true;
+    d->kind = PropertyMatch;
+    d->interfaceType = ifaceType;
+    d->propertyName = property;
+    d->value = value;
+    d->comparisonOperator = compOperator;
+}
+
+Predicate::Predicate(const DeviceInterface::Type &ifaceType)
+    : d(new PredicatePrivate)
+{
+    d->valid = true;
+    d->kind = InterfaceMatch;
+    d->interfaceType = ifaceType;
+}
+
+Predicate::Predicate(const QString &ifaceName)
+    : d(new PredicatePrivate)
+{
+    const DeviceInterface::Type ifaceType = DeviceInterface::stringToType(ifaceName);
+    if (isUnknownName(ifaceType)) {
+        return;
+    }
+    d->valid = true;
+    d->kind = InterfaceMatch;
+    d->interfaceType = ifaceType;
+}
+
+Predicate::~Predicate()
+{
+    // Operands are released whatever the kind: assigning a simple predicate over a compound
+    // keeps the old operands, and they must not leak. Each operand is emptied before it is
+    // deleted, so that releasing a deep tree does not recurse.
+    WalkStack<Predicate *> pending;
+    pending.append(std::exchange(d->firstOperand, nullptr));
+    pending.append(std::exchange(d->secondOperand, nullptr));
+    delete d;
+    while (!pending.isEmpty()) {
+        if (Predicate *operand = pop(pending)) {
+            pending.append(std::exchange(operand->d->firstOperand, nullptr));
+            pending.append(std::exchange(operand->d->secondOperand, nullptr));
+            delete operand;
+        }
+    }
+}
+
+Predicate *PredicatePrivate::deepCopy(const Predicate *source)
+{
+    if (!source) {
+        return nullptr;
+    }
+    // A copy is a fresh record assigned from the source, operand by operand, without recursion.
+    struct Pending {
+        const Predicate *from;
+        Predicate *to;
+    };
+    Predicate *root = new Predicate;
+    WalkStack<Pending> stack;
+    stack.append({source, root});
+    while (!stack.isEmpty()) {
+        const Pending next = pop(stack);
+        const PredicatePrivate *from = next.from->d;
+        PredicatePrivate *to = next.to->d;
+        to->valid = from->valid;
+        to->kind = from->kind;
+        if (!isCompound(from->kind)) {
+            to->interfaceType = from->interfaceType;
+            to->propertyName = from->propertyName;
+            to->value = from->value;
+            to->comparisonOperator = from->comparisonOperator;
+            continue;
+        }
+        if (from->firstOperand) {
+            to->firstOperand = new Predicate;
+            stack.append({from->firstOperand, to->firstOperand});
+        }
+        if (from->secondOperand) {
+            to->secondOperand = new Predicate;
+            stack.append({from->secondOperand, to->secondOperand});
+        }
+    }
+    return root;
+}
+
+Predicate &Predicate::operator=(const Predicate &other)
+{
+    d->valid = other.d->valid;
+    d->kind = other.d->kind;
+    if (!PredicatePrivate::isCompound(other.d->kind)) {
+        d->interfaceType = other.d->interfaceType;
+        d->propertyName = other.d->propertyName;
+        d->value = other.d->value;
+        d->comparisonOperator = other.d->comparisonOperator;
+        return *this;
+    }
+    // Copy before releasing: the source may be this predicate or lie inside it.
+    Predicate *first = PredicatePrivate::deepCopy(other.d->firstOperand);
+    Predicate *second = PredicatePrivate::deepCopy(other.d->secondOperand);
+    delete d->firstOperand;
+    d->firstOperand = first;
+    delete d->secondOperand;
+    d->secondOperand = second;
+    return *this;
+}
+
+Predicate Predicate::operator&(const Predicate &other) const
+{
+    Predicate result;
+    result.d->valid = true;
+    result.d->kind = AndMatch;
+    result.d->firstOperand = PredicatePrivate::deepCopy(this);
+    result.d->secondOperand = PredicatePrivate::deepCopy(&other);
+    return result;
+}
+
+Predicate Predicate::operator|(const Predicate &other) const
+{
+    Predicate result;
+    result.d->valid = true;
+    result.d->kind = OrMatch;
+    result.d->firstOperand = PredicatePrivate::deepCopy(this);
+    result.d->secondOperand = PredicatePrivate::deepCopy(&other);
+    return result;
+}
+
+namespace
+{
+// `p &= q` is `p = p & q`, without copying p's own operands a second time: they move into the
+// new first operand. The simple fields of p stay, as assignment of a compound leaves them.
+void combineInPlace(PredicatePrivate *d, Predicate::Type kind, const Predicate &other)
+{
+    Predicate *second = PredicatePrivate::deepCopy(&other); // first: other may be this predicate
+    Predicate *first = new Predicate;
+    PredicatePrivate *f = PredicatePrivate::of(*first);
+    f->valid = d->valid;
+    f->kind = d->kind;
+    if (PredicatePrivate::isCompound(d->kind)) {
+        f->firstOperand = d->firstOperand;
+        f->secondOperand = d->secondOperand;
+    } else {
+        f->interfaceType = d->interfaceType;
+        f->propertyName = d->propertyName;
+        f->value = d->value;
+        f->comparisonOperator = d->comparisonOperator;
+        delete d->firstOperand;
+        delete d->secondOperand;
+    }
+    d->firstOperand = first;
+    d->secondOperand = second;
+    d->valid = true;
+    d->kind = kind;
+}
+}
+
+Predicate &Predicate::operator&=(const Predicate &other)
+{
+    combineInPlace(d, AndMatch, other);
+    return *this;
+}
+
+Predicate &Predicate::operator|=(const Predicate &other)
+{
+    combineInPlace(d, OrMatch, other);
+    return *this;
+}
+
+bool Predicate::isValid() const
+{
+    return d->valid;
+}
+
+Predicate Predicate::fromString(const QString &predicate)
+{
+    PredicateParseState state(predicate);
+    PredicateParseState::run();
+    Predicate result;
+    if (Predicate *parsed = state.takeResult()) {
+        // The parsed tree is nobody else's: hand its record over instead of copying it.
+        result.d->take(*parsed->d);
+        delete parsed;
+    }
+    return result;
+}
+
+Predicate::Type Predicate::type() const
+{
+    return d->kind;
+}
+
+DeviceInterface::Type Predicate::interfaceType() const
+{
+    return d->interfaceType;
+}
+
+QString Predicate::propertyName() const
+{
+    return d->propertyName;
+}
+
+QVariant Predicate::matchingValue() const
+{
+    return d->value;
+}
+
+Predicate::ComparisonOperator Predicate::comparisonOperator() const
+{
+    return d->comparisonOperator;
+}
+
+Predicate Predicate::firstOperand() const
+{
+    return d->firstOperand ? Predicate(*d->firstOperand) : Predicate(); // a deep copy
+}
+
+Predicate Predicate::secondOperand() const
+{
+    return d->secondOperand ? Predicate(*d->secondOperand) : Predicate();
+}
+
+// PredicateParseState
+
+namespace
+{
+// The record of the fromString() call running on this thread.
+thread_local PredicateParseState *installedState = nullptr;
+}
+
+PredicateParseState::PredicateParseState(const QString &input)
+    : text(input.toLatin1())
+    , previous(installedState)
+{
+    installedState = this;
+}
+
+PredicateParseState::~PredicateParseState()
+{
+    installedState = previous;
+    delete result;
+}
+
+PredicateParseState *PredicateParseState::current()
+{
+    return installedState;
+}
+
+void PredicateParseState::setResult(Predicate *predicate)
+{
+    delete result;
+    result = predicate;
+}
+
+void PredicateParseState::clearResult()
+{
+    setResult(nullptr);
+}
+
+Predicate *PredicateParseState::takeResult()
+{
+    Predicate *taken = result;
+    result = nullptr;
+    return taken;
+}
+
+QString PredicateParseState::identifier(Span span) const
+{
+    return QString::fromLatin1(text.constData() + span.offset, span.length);
+}
+
+QString PredicateParseState::string(Span span) const
+{
+    const char *bytes = text.constData() + span.offset;
+    if (!std::memchr(bytes, '\\', size_t(span.length))) {
+        return QString::fromLatin1(bytes, span.length);
+    }
+    QString out;
+    out.reserve(span.length);
+    for (int i = 0; i < span.length; ++i) {
+        const char c = bytes[i];
+        if (c != '\\') {
+            out += QLatin1Char(c);
+            continue;
+        }
+        if (++i == span.length) {
+            break; // a trailing backslash is dropped
+        }
+        switch (bytes[i]) {
+        case '\\':
+            out += QLatin1Char('\\');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        default:
+            break; // any other escaped byte goes, with its backslash
+        }
+    }
+    return out;
+}
+
+Predicate *PredicateParseState::propertyCheck(Span iface, Span property, Predicate::ComparisonOperator op)
+{
+    return new Predicate(identifier(iface), identifier(property), value, op);
+}
+
+Predicate *PredicateParseState::interfaceCheck(Span iface) const
+{
+    return new Predicate(identifier(iface));
+}
+
+int PredicateParseState::toInt(const char *text, int length)
+{
+    int value = 0;
+    const std::from_chars_result r = std::from_chars(text, text + length, value);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Numbers beyond 32 bits saturate rather than wrap into an unrelated value.
+        return text[0] == '-' ? INT_MIN : INT_MAX;
+    }
+    return value;
+}
+
+double PredicateParseState::toDouble(const char *text, int length)
+{
+    // from_chars ignores the locale: "." is the separator whatever the application set.
+    double value = 0.0;
+    const std::from_chars_result r = std::from_chars(text, text + length, value);
+    if (r.ec == std::errc::result_out_of_range) {
+        for (const char *c = text; c < text + length && *c != '.'; ++c) {
+            if (*c != '0') {
+                return std::numeric_limits<double>::infinity();
+            }
+        }
+        return 0.0;
+    }
+    return value;
+}
+}

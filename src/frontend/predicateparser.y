@@ -1,0 +1,103 @@
+/* Grammar of the predicate text form. Every AND and OR pair stands in its own brackets; there
+ * is no precedence. Values are atoms only: the parser knows no interface or property names. */
+
+%define api.pure full
+%define api.prefix {hardelpred}
+%define api.token.prefix {PRED_}
+%expect 0
+
+%lex-param {yyscan_t scanner}
+%parse-param {yyscan_t scanner}
+
+%code requires {
+#include "predicateparsestate_p.h"
+}
+
+%code provides {
+int hardelpredlex(HARDELPREDSTYPE *lvalp, yyscan_t scanner);
+Hardel::PredicateParseState *hardelpredget_extra(yyscan_t scanner);
+}
+
+%code {
+#include <Hardel/private/predicate_p.h>
+
+#include <QtCore/QtGlobal>
+
+// Deeper brackets than this report "memory exhausted" instead of growing the stack further.
+#define YYMAXDEPTH 10000
+
+#define STATE hardelpredget_extra(scanner)
+
+static void hardelprederror(yyscan_t scanner, const char *message)
+{
+    // A failed parse returns nothing, not what was completed before the error.
+    STATE->clearResult();
+    qWarning("ERROR from hardel predicate parser: %s", message);
+}
+}
+
+%union {
+    Hardel::PredicateParseState::Span span;
+    int intValue;
+    double doubleValue;
+    bool boolValue;
+    Hardel::Predicate *predicate;
+}
+
+%token EQ MASK AND OR IS
+%token <boolValue> BOOL
+%token <intValue> INT
+%token <doubleValue> DOUBLE
+%token <span> STRING IDENT
+
+%type <predicate> expression atom any_of all_of
+
+/* Whatever is still on the stack when a parse fails. */
+%destructor { delete $$; } <predicate>
+
+%%
+
+input
+    : expression                       { STATE->setResult($1); }
+    ;
+
+expression
+    : atom
+    | '[' any_of ']'                   { $$ = $2; }
+    | '[' all_of ']'                   { $$ = $2; }
+    ;
+
+atom
+    : IDENT '.' IDENT EQ value         { $$ = STATE->propertyCheck($1, $3, Hardel::Predicate::EqualTo); }
+    | IDENT '.' IDENT MASK value       { $$ = STATE->propertyCheck($1, $3, Hardel::Predicate::BitMask); }
+    | IS IDENT                         { $$ = STATE->interfaceCheck($2); }
+    ;
+
+any_of
+    : expression OR expression         { $$ = Hardel::PredicatePrivate::adopt(Hardel::Predicate::OrMatch, $1, $3); }
+    ;
+
+all_of
+    : expression AND expression        { $$ = Hardel::PredicatePrivate::adopt(Hardel::Predicate::AndMatch, $1, $3); }
+    ;
+
+value
+    : STRING                           { STATE->value = QVariant(STATE->string($1)); }
+    | BOOL                             { STATE->value = QVariant($1); }
+    | INT                              { STATE->value = QVariant($1); }
+    | DOUBLE                           { STATE->value = QVariant($1); }
+    | brace_list
+    ;
+
+brace_list
+    : '{' items '}'                    { STATE->value = QVariant(STATE->items); STATE->items.clear(); }
+    ;
+
+/* Right recursion: the innermost item is appended first, so a list is stored in reverse. */
+items
+    : %empty                           { STATE->items.clear(); }
+    | STRING                           { STATE->items.clear(); STATE->items.append(STATE->string($1)); }
+    | STRING ',' items                 { STATE->items.append(STATE->string($1)); }
+    ;
+
+%%

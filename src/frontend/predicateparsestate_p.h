@@ -1,0 +1,79 @@
+#ifndef HARDEL_PREDICATEPARSESTATE_P_H
+#define HARDEL_PREDICATEPARSESTATE_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Hardel API. It is shared by the predicate scanner and parser
+// only, and may change from version to version.
+//
+
+#include <Hardel/predicate.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+// The scanner handle, typed here so that the parser can name it without the scanner's code.
+#ifndef YY_TYPEDEF_YY_SCANNER_T
+#define YY_TYPEDEF_YY_SCANNER_T
+typedef void *yyscan_t;
+#endif
+
+namespace Hardel
+{
+/**
+ * The state of one Predicate::fromString() call on one thread. A fresh record is installed for
+ * each call and removed when the call ends; the scanner and the parser reach it through the
+ * scanner handle.
+ */
+class PredicateParseState
+{
+public:
+    /// Where a token's text lies in the Latin-1 copy (a plain value, so parser stacks stay trivial).
+    struct Span {
+        int offset;
+        int length;
+    };
+
+    explicit PredicateParseState(const QString &input);
+    ~PredicateParseState();
+
+    /// The record installed for the calling thread, or null outside fromString().
+    static PredicateParseState *current();
+
+    /// Scans and parses the installed record's text; defined beside the scanner.
+    static void run();
+
+    /// Keeps @p predicate as the result, releasing an earlier one.
+    void setResult(Predicate *predicate);
+    /// Drops the result (after a syntax error).
+    void clearResult();
+    /// The result, handed over to the caller.
+    Predicate *takeResult();
+
+    QString identifier(Span span) const;
+    /// The text of a quoted string with its escapes resolved.
+    QString string(Span span) const;
+
+    /// Builds an atom from the pending value.
+    Predicate *propertyCheck(Span iface, Span property, Predicate::ComparisonOperator op);
+    Predicate *interfaceCheck(Span iface) const;
+
+    static int toInt(const char *text, int length);
+    static double toDouble(const char *text, int length);
+
+    Predicate *result = nullptr; // owned
+    const QByteArray text;       // the Latin-1 copy; diagnostics quote it
+    int position = 0;            // offset of the byte the scanner reads next
+    QVariant value;              // the value of the atom being parsed
+    QStringList items;           // the brace list being parsed
+
+private:
+    Q_DISABLE_COPY(PredicateParseState)
+    PredicateParseState *previous;
+};
+}
+
+#endif

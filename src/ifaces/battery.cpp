@@ -1,0 +1,3 @@
+#include <Hardel/Ifaces/battery.h>
+
+Hardel::Ifaces::Battery::~Battery() = default;

@@ -1,0 +1,3 @@
+#include <Hardel/Ifaces/camera.h>
+
+Hardel::Ifaces::Camera::~Camera() = default;

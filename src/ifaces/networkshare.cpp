@@ -1,0 +1,3 @@
+#include <Hardel/Ifaces/networkshare.h>
+
+Hardel::Ifaces::NetworkShare::~NetworkShare() = default;

@@ -1,0 +1,3 @@
+#include <Hardel/Ifaces/portablemediaplayer.h>
+
+Hardel::Ifaces::PortableMediaPlayer::~PortableMediaPlayer() = default;

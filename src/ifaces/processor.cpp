@@ -1,0 +1,3 @@
+#include <Hardel/Ifaces/processor.h>
+
+Hardel::Ifaces::Processor::~Processor() = default;

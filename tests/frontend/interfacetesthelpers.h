@@ -1,0 +1,62 @@
+#ifndef HARDEL_TESTS_INTERFACETESTHELPERS_H
+#define HARDEL_TESTS_INTERFACETESTHELPERS_H
+
+#include <Hardel/private/device_p.h>
+#include <Hardel/private/devicemanager_p.h>
+
+#include <QtCore/QMetaType>
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+// The simulated capability object behind the typed interface that the calling thread's device
+// record for @p udi has made, reached the way a test driver does: through the record's backend
+// device object, whose children the capability objects are. Null when there is none.
+template<class FakeClass>
+FakeClass *capabilityObject(const QString &udi)
+{
+    Hardel::DevicePrivate *record = Hardel::DeviceManagerPrivate::instance()->recordForUdi(udi);
+    QObject *backend = record ? record->attachedBackend() : nullptr;
+    return backend ? backend->findChild<FakeClass *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// Enumeration and flag properties read as their own types; compare them by value.
+inline QVariant plainValue(const QVariant &value)
+{
+    if (QMetaType::typeFlags(value.userType()) & QMetaType::IsEnumeration) {
+        return value.toInt();
+    }
+    return value;
+}
+
+// Collects every warning of the message log while it lives, passing all messages on; the
+// library must not warn on any path these tests take.
+class WarningRecorder
+{
+public:
+    WarningRecorder() { s_previous = qInstallMessageHandler(&WarningRecorder::handle); }
+    ~WarningRecorder() { qInstallMessageHandler(s_previous); }
+
+    static QStringList take()
+    {
+        QStringList warnings;
+        warnings.swap(s_warnings);
+        return warnings;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg) {
+            s_warnings << message;
+        }
+        if (s_previous) {
+            s_previous(type, context, message);
+        }
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_warnings;
+};
+
+#endif

@@ -1,0 +1,84 @@
+#include "interfacetesthelpers.h"
+
+#include <Hardel/Camera>
+#include <Hardel/Device>
+#include <Hardel/private/fakecamera.h>
+
+#include <QtTest/QtTest>
+
+using namespace Hardel;
+using Hardel::Backends::Fake::FakeCamera;
+
+namespace
+{
+const QString Live = QStringLiteral("/org/brunto/hardel/fakehw/usb/camera");
+const QString Gone = QStringLiteral("/org/brunto/hardel/fakehw/usb/camera2");
+}
+
+class tst_Camera : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void properties();
+    void defaultsWithoutBackend();
+
+private:
+    QScopedPointer<WarningRecorder> m_warnings;
+};
+
+void tst_Camera::initTestCase()
+{
+    m_warnings.reset(new WarningRecorder);
+    qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/media.xml"));
+    QVERIFY(Device(Live).is<Camera>());
+}
+
+void tst_Camera::cleanup()
+{
+    QCOMPARE(WarningRecorder::take(), QStringList());
+}
+
+void tst_Camera::properties()
+{
+    Device device(Live);
+    Camera *iface = device.as<Camera>();
+    QVERIFY(iface);
+    const QStringList protocols = QStringList{QStringLiteral("ptp")};
+    const QStringList drivers = QStringList{QStringLiteral("gphoto")};
+
+    QCOMPARE(iface->supportedProtocols(), protocols);
+    QCOMPARE(iface->property("supportedProtocols").toStringList(), protocols);
+    // The property asks with the default, empty protocol; a protocol is handed on unchanged.
+    QCOMPARE(iface->supportedDrivers(), drivers);
+    QCOMPARE(iface->property("supportedDrivers").toStringList(), drivers);
+    QCOMPARE(iface->supportedDrivers(QStringLiteral("ptp")), drivers);
+    QVERIFY(!iface->driverHandle(drivers.first()).isValid());
+
+    const QMetaObject *meta = iface->metaObject();
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 2);
+    QCOMPARE(meta->property(meta->propertyOffset()).name(), "supportedProtocols");
+    QCOMPARE(meta->property(meta->propertyOffset() + 1).name(), "supportedDrivers");
+}
+
+void tst_Camera::defaultsWithoutBackend()
+{
+    Device device(Gone);
+    Camera *iface = device.as<Camera>();
+    QVERIFY(iface);
+    QVERIFY(!iface->supportedDrivers().isEmpty());
+    delete capabilityObject<FakeCamera>(Gone);
+    QVERIFY(!iface->isValid());
+
+    QCOMPARE(iface->supportedProtocols(), QStringList());
+    QCOMPARE(iface->property("supportedProtocols").toStringList(), QStringList());
+    QCOMPARE(iface->supportedDrivers(), QStringList());
+    QCOMPARE(iface->supportedDrivers(QStringLiteral("ptp")), QStringList());
+    QCOMPARE(iface->property("supportedDrivers").toStringList(), QStringList());
+    QVERIFY(!iface->driverHandle(QStringLiteral("usb")).isValid());
+}
+
+QTEST_GUILESS_MAIN(tst_Camera)
+#include "tst_camera.moc"

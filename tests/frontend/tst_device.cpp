@@ -1,0 +1,477 @@
+// Device handles and the thread's registry against a small simulated machine: identity, shared
+// records, hot-plug seen through DeviceNotifier, and the lifetime of records, backend objects
+// and typed interfaces.
+
+#include <Hardel/Device>
+#include <Hardel/DeviceNotifier>
+#include <Hardel/GenericInterface>
+#include <Hardel/private/device_p.h>
+#include <Hardel/private/devicemanager_p.h>
+#include <Hardel/private/fakedevice.h>
+#include <Hardel/private/fakegenericinterface.h>
+#include <Hardel/private/fakemanager.h>
+#include <Hardel/private/managerbase_p.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QMetaEnum>
+#include <QtCore/QPointer>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace Hardel;
+
+using ChangeMap = QMap<QString, int>;
+
+namespace
+{
+QString fakeUdi(const char *tail)
+{
+    return QStringLiteral("/org/brunto/hardel/fakehw") + QLatin1String(tail);
+}
+
+// Warnings and worse that reach the log; nothing in these tests may produce one.
+QStringList loggedProblems;
+QtMessageHandler previousHandler = nullptr;
+
+void recordProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        loggedProblems.append(message);
+    }
+    previousHandler(type, context, message);
+}
+
+// The simulated manager of this thread, reached the way test drivers reach it.
+QObject *fakeManager()
+{
+    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
+    return base && !base->managerList().isEmpty() ? base->managerList().constFirst() : nullptr;
+}
+
+void unplug(const QString &udi)
+{
+    QVERIFY(QMetaObject::invokeMethod(fakeManager(), "unplug", Q_ARG(QString, udi)));
+}
+
+void plug(const QString &udi)
+{
+    QVERIFY(QMetaObject::invokeMethod(fakeManager(), "plug", Q_ARG(QString, udi)));
+}
+
+// The record that every handle for the UDI shares; only asked while a handle holds it.
+DevicePrivate *recordOf(const Device &device)
+{
+    return DeviceManagerPrivate::instance()->recordForUdi(device.udi());
+}
+
+void flushDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+}
+
+// Receives change maps through a queued connection made by signature text.
+class ChangeReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    QList<ChangeMap> received;
+public Q_SLOTS:
+    void onChanges(const QMap<QString, int> &changes) { received.append(changes); }
+};
+
+class TestDevice : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void invalidHandles_data();
+    void invalidHandles();
+    void identity_data();
+    void identity();
+    void allDevices();
+    void handlesShareOneRecord();
+    void hotPlug();
+    void backendObjectLifetime();
+    void interfacesThroughTemporaryHandle();
+    void pendingDeletionRevived();
+    void genericInterface();
+    void capabilityObjectDestroyed();
+};
+
+void TestDevice::initTestCase()
+{
+    qputenv("HARDEL_FAKEHW", HARDEL_TEST_DATA "/fake-tree.xml");
+    previousHandler = qInstallMessageHandler(recordProblems);
+    QVERIFY(fakeManager());
+    QCOMPARE(DeviceNotifier::instance()->metaObject()->className(), "Hardel::DeviceManagerPrivate");
+}
+
+void TestDevice::cleanup()
+{
+    flushDeferredDeletes();
+    QVERIFY2(loggedProblems.isEmpty(), qPrintable(loggedProblems.join(QLatin1Char('\n'))));
+}
+
+void TestDevice::invalidHandles_data()
+{
+    QTest::addColumn<QString>("udi");
+    QTest::addRow("empty udi") << QString();
+    QTest::addRow("udi the simulated machine lacks") << fakeUdi("/nothing");
+    QTest::addRow("udi of no backend") << QStringLiteral("/elsewhere/disk");
+    QTest::addRow("prefix in other letter case") << QStringLiteral("/ORG/brunto/hardel/fakehw/computer");
+}
+
+void TestDevice::invalidHandles()
+{
+    QFETCH(QString, udi);
+
+    const Device device(udi);
+    QVERIFY(!device.isValid());
+    QCOMPARE(device.udi(), udi);
+    QVERIFY(device.parentUdi().isEmpty());
+    QVERIFY(!device.parent().isValid());
+    QVERIFY(device.parent().udi().isEmpty());
+    QVERIFY(device.vendor().isEmpty());
+    QVERIFY(device.product().isEmpty());
+    QVERIFY(device.icon().isEmpty());
+    QVERIFY(device.emblems().isEmpty());
+    QVERIFY(device.displayName().isEmpty());
+    QVERIFY(device.description().isEmpty());
+    QVERIFY(!device.isDeviceInterface(DeviceInterface::GenericInterface));
+    QVERIFY(!device.is<GenericInterface>());
+    QCOMPARE(device.asDeviceInterface(DeviceInterface::GenericInterface), nullptr);
+    QCOMPARE(device.as<GenericInterface>(), nullptr);
+
+    QVERIFY(!Device().isValid());
+    QVERIFY(Device().udi().isEmpty());
+}
+
+void TestDevice::identity_data()
+{
+    QTest::addColumn<QString>("udi");
+    QTest::addColumn<QString>("parentUdi");
+    QTest::addColumn<QString>("vendor");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QStringList>("emblems");
+
+    QTest::addRow("root") << fakeUdi("/computer") << QString() << "Brunto" << "Computer" << "system" << QStringList();
+    QTest::addRow("disk") << fakeUdi("/disk") << fakeUdi("/computer") << "Acme" << "Disk" << "hdd-unmount" << QStringList();
+    QTest::addRow("mounted volume") << fakeUdi("/disk/part1") << fakeUdi("/disk") << QString() << "System" << "blockdevice"
+                                    << QStringList{QStringLiteral("emblem-mounted")};
+    QTest::addRow("unmounted volume") << fakeUdi("/disk/part2") << fakeUdi("/disk") << QString() << "Data"
+                                      << "blockdevice" << QStringList{QStringLiteral("emblem-unmounted")};
+    QTest::addRow("processor") << fakeUdi("/cpu") << fakeUdi("/computer") << QString() << "CPU" << "cpu" << QStringList();
+}
+
+void TestDevice::identity()
+{
+    QFETCH(QString, udi);
+    QFETCH(QString, parentUdi);
+    QFETCH(QString, vendor);
+    QFETCH(QString, product);
+    QFETCH(QString, icon);
+    QFETCH(QStringList, emblems);
+
+    const Device device(udi);
+    QVERIFY(device.isValid());
+    QCOMPARE(device.udi(), udi);
+    QCOMPARE(device.parentUdi(), parentUdi);
+    QCOMPARE(device.parent().udi(), parentUdi);
+    QCOMPARE(device.parent().isValid(), !parentUdi.isEmpty());
+    QCOMPARE(device.vendor(), vendor);
+    QCOMPARE(device.product(), product);
+    QCOMPARE(device.description(), product);
+    QCOMPARE(device.displayName(), product);
+    QCOMPARE(device.icon(), icon);
+    QCOMPARE(device.emblems(), emblems);
+    QVERIFY(device.isDeviceInterface(DeviceInterface::GenericInterface));
+    QVERIFY(!device.isDeviceInterface(DeviceInterface::Unknown));
+}
+
+void TestDevice::allDevices()
+{
+    QStringList udis;
+    const QList<Device> devices = Device::allDevices();
+    for (const Device &device : devices) {
+        QVERIFY(device.isValid());
+        udis.append(device.udi());
+    }
+    const QStringList expected = {fakeUdi("/battery"), fakeUdi("/computer"), fakeUdi("/cpu"),
+                                  fakeUdi("/disk"),    fakeUdi("/disk/part1"), fakeUdi("/disk/part2")};
+    QCOMPARE(udis, expected);
+}
+
+void TestDevice::handlesShareOneRecord()
+{
+    const QString udi = fakeUdi("/disk");
+    Device first(udi);
+    Device second(udi);
+    GenericInterface *iface = first.as<GenericInterface>();
+    QVERIFY(iface);
+    QCOMPARE(second.as<GenericInterface>(), iface);
+    QCOMPARE(static_cast<const Device &>(second).asDeviceInterface(DeviceInterface::GenericInterface), iface);
+    QCOMPARE(second.asDeviceInterface(DeviceInterface::GenericInterface), iface);
+    QCOMPARE(iface->parent(), nullptr);
+
+    Device other(fakeUdi("/cpu"));
+    other = first;
+    QCOMPARE(other.udi(), udi);
+    QCOMPARE(other.as<GenericInterface>(), iface);
+    other = other;
+    Device copy(other);
+    QCOMPARE(copy.as<GenericInterface>(), iface);
+    QCOMPARE(Device(fakeUdi("/cpu")).as<GenericInterface>() == iface, false);
+}
+
+void TestDevice::hotPlug()
+{
+    const QString udi = fakeUdi("/disk/part2");
+    Device kept(udi);
+    QPointer<GenericInterface> iface = kept.as<GenericInterface>();
+    QVERIFY(iface);
+    QPointer<QObject> oldBackend = recordOf(kept)->attachedBackend();
+    QVERIFY(oldBackend);
+
+    QSignalSpy removed(DeviceNotifier::instance(), &DeviceNotifier::deviceRemoved);
+    QSignalSpy added(DeviceNotifier::instance(), &DeviceNotifier::deviceAdded);
+    QVERIFY(removed.isValid() && added.isValid());
+
+    // The record is updated before the application hears of the change.
+    struct Seen {
+        bool valid = true;
+        bool keptValid = true;
+        bool ifaceAlive = true;
+        bool listed = true;
+    } atRemoval, atAddition;
+    auto look = [&](Seen &seen, const QString &signalled) {
+        QCOMPARE(signalled, udi);
+        seen.valid = Device(udi).isValid();
+        seen.keptValid = kept.isValid();
+        seen.ifaceAlive = !iface.isNull();
+        seen.listed = false;
+        for (const Device &device : Device::allDevices()) {
+            seen.listed = seen.listed || device.udi() == udi;
+        }
+    };
+    const auto removal = connect(DeviceNotifier::instance(), &DeviceNotifier::deviceRemoved, this,
+                                 [&](const QString &u) { look(atRemoval, u); });
+    const auto addition = connect(DeviceNotifier::instance(), &DeviceNotifier::deviceAdded, this,
+                                  [&](const QString &u) { look(atAddition, u); });
+
+    unplug(udi);
+    QCOMPARE(removed.count(), 1);
+    QVERIFY(!atRemoval.valid);
+    QVERIFY(!atRemoval.keptValid);
+    QVERIFY(!atRemoval.ifaceAlive);
+    QVERIFY(!atRemoval.listed);
+    QVERIFY(!oldBackend);
+    QCOMPARE(kept.udi(), udi);
+    QVERIFY(kept.product().isEmpty());
+    QVERIFY(!kept.isDeviceInterface(DeviceInterface::GenericInterface));
+    QCOMPARE(kept.as<GenericInterface>(), nullptr);
+
+    // A handle made while the device is away becomes valid by itself when it comes back.
+    const Device madeWhileAway(udi);
+    QVERIFY(!madeWhileAway.isValid());
+    plug(udi);
+    QCOMPARE(added.count(), 1);
+    QVERIFY(atAddition.valid);
+    QVERIFY(atAddition.keptValid);
+    QVERIFY(atAddition.listed);
+    QVERIFY(kept.isValid());
+    QVERIFY(madeWhileAway.isValid());
+    QCOMPARE(kept.product(), QStringLiteral("Data"));
+    GenericInterface *fresh = kept.as<GenericInterface>();
+    QVERIFY(fresh);
+    QCOMPARE(madeWhileAway.as<GenericInterface>(), fresh);
+
+    // An announcement for a record that still has its backend object leaves it in place.
+    QPointer<QObject> backend = recordOf(kept)->attachedBackend();
+    QVERIFY(QMetaObject::invokeMethod(DeviceNotifier::instance(), "_k_deviceAdded", Q_ARG(QString, udi)));
+    QCOMPARE(added.count(), 2);
+    QVERIFY(backend);
+    QCOMPARE(recordOf(kept)->attachedBackend(), backend.data());
+    QCOMPARE(kept.as<GenericInterface>(), fresh);
+
+    disconnect(removal);
+    disconnect(addition);
+
+    // Announcements are passed on for any UDI, known or not.
+    QVERIFY(QMetaObject::invokeMethod(DeviceNotifier::instance(), "_k_deviceRemoved", Q_ARG(QString, fakeUdi("/never"))));
+    QCOMPARE(removed.count(), 2);
+    QCOMPARE(removed.at(1).at(0).toString(), fakeUdi("/never"));
+}
+
+void TestDevice::backendObjectLifetime()
+{
+    const QString udi = fakeUdi("/battery");
+    QPointer<QObject> backend;
+    QPointer<DevicePrivate> record;
+    {
+        const Device device(udi);
+        record = recordOf(device);
+        backend = record->attachedBackend();
+        QVERIFY(backend);
+        QCOMPARE(Device(udi).isValid(), true);
+        QVERIFY(backend); // a second handle shares the object
+    }
+    // The last handle of a record without cached interfaces takes everything with it at once.
+    QVERIFY(!record);
+    QVERIFY(!backend);
+
+    const Device again(udi);
+    QVERIFY(again.isValid());
+    QVERIFY(recordOf(again)->attachedBackend());
+}
+
+void TestDevice::interfacesThroughTemporaryHandle()
+{
+    const QString udi = fakeUdi("/cpu");
+    QPointer<GenericInterface> iface = Device(udi).as<GenericInterface>();
+    QVERIFY(iface);
+    // The cache keeps the record, its backend object and the interface alive.
+    QCOMPARE(iface->property(QStringLiteral("name")), QVariant(QStringLiteral("CPU")));
+    QCOMPARE(Device(udi).as<GenericInterface>(), iface.data());
+
+    QPointer<DevicePrivate> record;
+    {
+        const Device probe(udi);
+        record = recordOf(probe);
+    }
+    QVERIFY(record);
+
+    unplug(udi);
+    QVERIFY(!iface);
+    QVERIFY(record); // deleted through the event loop
+    flushDeferredDeletes();
+    QVERIFY(!record);
+
+    plug(udi);
+    QVERIFY(Device(udi).isValid());
+}
+
+void TestDevice::pendingDeletionRevived()
+{
+    const QString udi = fakeUdi("/disk/part1");
+    QPointer<GenericInterface> iface = Device(udi).as<GenericInterface>();
+    QVERIFY(iface);
+    QPointer<DevicePrivate> record;
+    {
+        const Device probe(udi);
+        record = recordOf(probe);
+    }
+
+    unplug(udi);
+    QVERIFY(!iface);
+    QVERIFY(record);
+
+    // A handle made while the record waits for its deletion receives that record and keeps it.
+    {
+        Device revived(udi);
+        QCOMPARE(recordOf(revived), record.data());
+        flushDeferredDeletes();
+        QVERIFY(record);
+        QVERIFY(!revived.isValid());
+        QCOMPARE(revived.udi(), udi);
+
+        plug(udi);
+        QVERIFY(revived.isValid());
+        QCOMPARE(revived.product(), QStringLiteral("System"));
+
+        // Cached again and dropped again: the record goes through the same path a second time.
+        iface = Device(udi).as<GenericInterface>();
+        QVERIFY(iface);
+    }
+    QVERIFY(record);
+    QVERIFY(iface);
+    unplug(udi);
+    QVERIFY(!iface);
+    flushDeferredDeletes();
+    QVERIFY(!record);
+    plug(udi);
+
+    // Without a revival, the last handle deletes the record at once.
+    {
+        const Device device(udi);
+        record = recordOf(device);
+    }
+    QVERIFY(!record);
+}
+
+void TestDevice::genericInterface()
+{
+    const QString udi = fakeUdi("/battery");
+    Device device(udi);
+    GenericInterface *iface = device.as<GenericInterface>();
+    QVERIFY(iface);
+    QVERIFY(iface->isValid());
+    QCOMPARE(iface->metaObject()->className(), "Hardel::GenericInterface");
+    QCOMPARE(GenericInterface::deviceInterfaceType(), DeviceInterface::GenericInterface);
+    QCOMPARE(qobject_cast<GenericInterface *>(device.asDeviceInterface(DeviceInterface::GenericInterface)), iface);
+
+    const QMetaEnum codes = QMetaEnum::fromType<GenericInterface::PropertyChange>();
+    QCOMPARE(codes.keyCount(), 3);
+    QCOMPARE(codes.keyToValue("PropertyModified"), 0);
+    QCOMPARE(codes.keyToValue("PropertyAdded"), 1);
+    QCOMPARE(codes.keyToValue("PropertyRemoved"), 2);
+
+    QCOMPARE(iface->property(QStringLiteral("name")), QVariant(QStringLiteral("Battery")));
+    QVERIFY(!iface->property(QStringLiteral("missing")).isValid());
+    QVERIFY(iface->propertyExists(QStringLiteral("interfaces")));
+    QVERIFY(!iface->propertyExists(QStringLiteral("missing")));
+    QCOMPARE(iface->allProperties().value(QStringLiteral("parent")), QVariant(fakeUdi("/computer")));
+    QCOMPARE(iface->allProperties().size(), 3);
+
+    // Changes made by a test driver reach the frontend, also through connections by signature.
+    QSignalSpy changes(iface, SIGNAL(propertyChanged(QMap<QString,int>)));
+    QSignalSpy conditions(iface, &GenericInterface::conditionRaised);
+    QVERIFY(changes.isValid() && conditions.isValid());
+    ChangeReceiver receiver;
+    QVERIFY(connect(iface, SIGNAL(propertyChanged(QMap<QString,int>)), &receiver, SLOT(onChanges(QMap<QString,int>)),
+                    Qt::QueuedConnection));
+
+    auto *simulated = qobject_cast<Backends::Fake::FakeManager *>(fakeManager())->loadedDevice(udi);
+    QVERIFY(simulated);
+    QVERIFY(simulated->setProperty(QStringLiteral("currentLevel"), 20));
+    QVERIFY(simulated->removeProperty(QStringLiteral("name")));
+    simulated->raiseCondition(QStringLiteral("hot"), QStringLiteral("fan stopped"));
+
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes.at(0).at(0).value<ChangeMap>(), (ChangeMap{{QStringLiteral("currentLevel"), 1}}));
+    QCOMPARE(changes.at(1).at(0).value<ChangeMap>(), (ChangeMap{{QStringLiteral("name"), 2}}));
+    QCOMPARE(conditions.count(), 1);
+    QCOMPARE(conditions.at(0), (QVariantList{QStringLiteral("hot"), QStringLiteral("fan stopped")}));
+    QVERIFY(!iface->propertyExists(QStringLiteral("name")));
+    QCOMPARE(device.product(), QString());
+    QTRY_COMPARE(receiver.received.size(), 2);
+    QCOMPARE(receiver.received.at(1), (ChangeMap{{QStringLiteral("name"), 2}}));
+
+    QVERIFY(simulated->setProperty(QStringLiteral("name"), QStringLiteral("Battery")));
+}
+
+void TestDevice::capabilityObjectDestroyed()
+{
+    Device device(fakeUdi("/computer"));
+    GenericInterface *iface = device.as<GenericInterface>();
+    QVERIFY(iface);
+    QObject *backend = recordOf(device)->attachedBackend();
+    auto *capability = backend->findChild<Backends::Fake::FakeGenericInterface *>();
+    QVERIFY(capability);
+    delete capability;
+
+    // The interface stays in the cache, invalid, answering its defaults.
+    QVERIFY(!iface->isValid());
+    QVERIFY(!iface->property(QStringLiteral("name")).isValid());
+    QVERIFY(iface->allProperties().isEmpty());
+    QVERIFY(!iface->propertyExists(QStringLiteral("name")));
+    QCOMPARE(device.as<GenericInterface>(), iface);
+    QVERIFY(device.isValid());
+}
+
+QTEST_GUILESS_MAIN(TestDevice)
+#include "tst_device.moc"

@@ -1,0 +1,79 @@
+#include "interfacetesthelpers.h"
+
+#include <Hardel/Device>
+#include <Hardel/NetworkShare>
+#include <Hardel/private/fakenetworkshare.h>
+
+#include <QtTest/QtTest>
+
+using namespace Hardel;
+using Hardel::Backends::Fake::FakeNetworkShare;
+
+namespace
+{
+const QString Home = QStringLiteral("/org/brunto/hardel/fakehw/net/home");
+const QString Gone = QStringLiteral("/org/brunto/hardel/fakehw/net/gone");
+}
+
+class tst_NetworkShare : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void properties();
+    void defaultsWithoutBackend();
+
+private:
+    QScopedPointer<WarningRecorder> m_warnings;
+};
+
+void tst_NetworkShare::initTestCase()
+{
+    m_warnings.reset(new WarningRecorder);
+    qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/networkshare.xml"));
+    QVERIFY(Device(Home).is<NetworkShare>());
+}
+
+void tst_NetworkShare::cleanup()
+{
+    QCOMPARE(WarningRecorder::take(), QStringList());
+}
+
+void tst_NetworkShare::properties()
+{
+    Device device(Home);
+    NetworkShare *share = device.as<NetworkShare>();
+    QVERIFY(share);
+
+    QCOMPARE(share->type(), NetworkShare::Cifs);
+    const QVariant type = share->property("type");
+    QCOMPARE(type.userType(), qMetaTypeId<NetworkShare::ShareType>());
+    QCOMPARE(type.value<NetworkShare::ShareType>(), NetworkShare::Cifs);
+    QCOMPARE(share->url(), QUrl(QStringLiteral("smb://nas/home")));
+    QCOMPARE(share->property("url").toUrl(), QUrl(QStringLiteral("smb://nas/home")));
+
+    const QMetaEnum shareType = NetworkShare::staticMetaObject.enumerator(
+        NetworkShare::staticMetaObject.indexOfEnumerator("ShareType"));
+    QCOMPARE(shareType.keyToValue("Smb3"), 3);
+    QCOMPARE(shareType.keyToValue("Unknown"), 0);
+}
+
+void tst_NetworkShare::defaultsWithoutBackend()
+{
+    Device device(Gone);
+    NetworkShare *share = device.as<NetworkShare>();
+    QVERIFY(share);
+    delete capabilityObject<FakeNetworkShare>(Gone);
+    QVERIFY(!share->isValid());
+
+    QCOMPARE(share->type(), NetworkShare::Unknown);
+    QCOMPARE(share->property("type").value<NetworkShare::ShareType>(), NetworkShare::Unknown);
+    QVERIFY(share->url().isEmpty());
+    QVERIFY(!share->url().isValid());
+    QVERIFY(share->property("url").toUrl().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_NetworkShare)
+#include "tst_networkshare.moc"

@@ -1,0 +1,84 @@
+#include "interfacetesthelpers.h"
+
+#include <Hardel/PortableMediaPlayer>
+#include <Hardel/Device>
+#include <Hardel/private/fakeportablemediaplayer.h>
+
+#include <QtTest/QtTest>
+
+using namespace Hardel;
+using Hardel::Backends::Fake::FakePortableMediaPlayer;
+
+namespace
+{
+const QString Live = QStringLiteral("/org/brunto/hardel/fakehw/usb/player");
+const QString Gone = QStringLiteral("/org/brunto/hardel/fakehw/usb/player2");
+}
+
+class tst_PortableMediaPlayer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void properties();
+    void defaultsWithoutBackend();
+
+private:
+    QScopedPointer<WarningRecorder> m_warnings;
+};
+
+void tst_PortableMediaPlayer::initTestCase()
+{
+    m_warnings.reset(new WarningRecorder);
+    qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/media.xml"));
+    QVERIFY(Device(Live).is<PortableMediaPlayer>());
+}
+
+void tst_PortableMediaPlayer::cleanup()
+{
+    QCOMPARE(WarningRecorder::take(), QStringList());
+}
+
+void tst_PortableMediaPlayer::properties()
+{
+    Device device(Live);
+    PortableMediaPlayer *iface = device.as<PortableMediaPlayer>();
+    QVERIFY(iface);
+    const QStringList protocols = QStringList{QStringLiteral("mtp"), QStringLiteral("ums")};
+    const QStringList drivers = QStringList{QStringLiteral("usb"), QStringLiteral(" mtp")};
+
+    QCOMPARE(iface->supportedProtocols(), protocols);
+    QCOMPARE(iface->property("supportedProtocols").toStringList(), protocols);
+    // The property asks with the default, empty protocol; a protocol is handed on unchanged.
+    QCOMPARE(iface->supportedDrivers(), drivers);
+    QCOMPARE(iface->property("supportedDrivers").toStringList(), drivers);
+    QCOMPARE(iface->supportedDrivers(QStringLiteral("mtp")), drivers);
+    QVERIFY(!iface->driverHandle(drivers.first()).isValid());
+
+    const QMetaObject *meta = iface->metaObject();
+    QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 2);
+    QCOMPARE(meta->property(meta->propertyOffset()).name(), "supportedProtocols");
+    QCOMPARE(meta->property(meta->propertyOffset() + 1).name(), "supportedDrivers");
+}
+
+void tst_PortableMediaPlayer::defaultsWithoutBackend()
+{
+    Device device(Gone);
+    PortableMediaPlayer *iface = device.as<PortableMediaPlayer>();
+    QVERIFY(iface);
+    QVERIFY(!iface->supportedDrivers().isEmpty());
+    delete capabilityObject<FakePortableMediaPlayer>(Gone);
+    QVERIFY(!iface->isValid());
+
+    QCOMPARE(iface->supportedProtocols(), QStringList());
+    QCOMPARE(iface->property("supportedProtocols").toStringList(), QStringList());
+    QCOMPARE(iface->supportedDrivers(), QStringList());
+    QCOMPARE(iface->supportedDrivers(QStringLiteral("mtp")), QStringList());
+    QCOMPARE(iface->property("supportedDrivers").toStringList(), QStringList());
+    QVERIFY(!iface->driverHandle(QStringLiteral("usb")).isValid());
+}
+
+QTEST_GUILESS_MAIN(tst_PortableMediaPlayer)
+#include "tst_portablemediaplayer.moc"

@@ -1,0 +1,182 @@
+#include "interfacetesthelpers.h"
+
+#include <Hardel/Device>
+#include <Hardel/Processor>
+#include <Hardel/private/fakeprocessor.h>
+
+#include <QtTest/QtTest>
+
+#include <limits>
+
+using namespace Hardel;
+using Hardel::Backends::Fake::FakeProcessor;
+
+namespace
+{
+const QString Cpu0 = QStringLiteral("/org/brunto/hardel/fakehw/cpu0");
+const QString Cpu1 = QStringLiteral("/org/brunto/hardel/fakehw/cpu1");
+const QString Cpu2 = QStringLiteral("/org/brunto/hardel/fakehw/cpu2");
+}
+
+class tst_Processor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void properties_data();
+    void properties();
+    void maxSpeedWidensWithItsSign();
+    void instructionSetKeys_data();
+    void instructionSetKeys();
+    void defaultsWithoutBackend_data();
+    void defaultsWithoutBackend();
+
+private:
+    QScopedPointer<WarningRecorder> m_warnings;
+};
+
+void tst_Processor::initTestCase()
+{
+    m_warnings.reset(new WarningRecorder);
+    qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/processor.xml"));
+    QVERIFY(Device(Cpu0).is<Processor>());
+}
+
+void tst_Processor::cleanup()
+{
+    QCOMPARE(WarningRecorder::take(), QStringList());
+}
+
+void tst_Processor::properties_data()
+{
+    QTest::addColumn<QString>("udi");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QVariant>("value");
+
+    using P = Processor;
+    QTest::addRow("number") << Cpu1 << QByteArray("number") << QVariant(1);
+    QTest::addRow("maxSpeed") << Cpu0 << QByteArray("maxSpeed") << QVariant(qulonglong(2400));
+    QTest::addRow("maxSpeed -1 is the largest unsigned value")
+        << Cpu1 << QByteArray("maxSpeed") << QVariant(std::numeric_limits<qulonglong>::max());
+    QTest::addRow("canChangeFrequency") << Cpu0 << QByteArray("canChangeFrequency") << QVariant(true);
+    QTest::addRow("instructionSets")
+        << Cpu0 << QByteArray("instructionSets")
+        << QVariant(int(P::IntelMmx | P::IntelSse | P::IntelSse2 | P::IntelSse3));
+    QTest::addRow("instructionSets, sse4 and altivec")
+        << Cpu1 << QByteArray("instructionSets") << QVariant(int(P::IntelSse41 | P::AltiVec));
+}
+
+void tst_Processor::properties()
+{
+    QFETCH(QString, udi);
+    QFETCH(QByteArray, name);
+    QFETCH(QVariant, value);
+
+    Device device(udi);
+    Processor *processor = device.as<Processor>();
+    QVERIFY(processor);
+    const QMetaProperty property =
+        processor->metaObject()->property(processor->metaObject()->indexOfProperty(name.constData()));
+    QVERIFY(property.isValid());
+    QVERIFY(!property.isWritable());
+    QVERIFY(!property.hasNotifySignal());
+
+    const QVariant read = processor->property(name.constData());
+    if (name == "instructionSets") {
+        QCOMPARE(read.userType(), qMetaTypeId<Processor::InstructionSets>());
+        QCOMPARE(int(read.value<Processor::InstructionSets>()), value.toInt());
+        // Predicates compare bit masks through toInt(): the flag variant must convert.
+        bool ok = false;
+        QCOMPARE(read.toInt(&ok), value.toInt());
+        QVERIFY(ok);
+    } else {
+        QCOMPARE(read, value);
+    }
+}
+
+void tst_Processor::maxSpeedWidensWithItsSign()
+{
+    Device device(Cpu1);
+    Processor *processor = device.as<Processor>();
+    QVERIFY(processor);
+    QCOMPARE(processor->maxSpeed(), -1);
+    const QVariant read = processor->property("maxSpeed");
+    QCOMPARE(read.userType(), int(QMetaType::ULongLong));
+    QCOMPARE(read.toULongLong(), Q_UINT64_C(18446744073709551615));
+}
+
+void tst_Processor::instructionSetKeys_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<int>("value");
+
+    QTest::addRow("IntelSse4") << QByteArray("IntelSse4") << 16;
+    QTest::addRow("IntelSse41 names the same bit") << QByteArray("IntelSse41") << 16;
+    QTest::addRow("IntelSsse3") << QByteArray("IntelSsse3") << 128;
+    QTest::addRow("IntelSse42") << QByteArray("IntelSse42") << 256;
+    QTest::addRow("two keys") << QByteArray("IntelSse|IntelSse2") << 6;
+    QTest::addRow("no such key") << QByteArray("IntelSse5") << -1;
+}
+
+void tst_Processor::instructionSetKeys()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(int, value);
+
+    const QMetaObject &meta = Processor::staticMetaObject;
+    const QMetaEnum flags = meta.enumerator(meta.indexOfEnumerator("InstructionSets"));
+    QVERIFY(flags.isValid());
+    QVERIFY(flags.isFlag());
+    QCOMPARE(QByteArray(flags.enumName()), QByteArray("InstructionSet"));
+    QCOMPARE(flags.keysToValue(keys.constData()), value);
+
+    // The plain enumeration is registered too, with the keys in their declared order.
+    const QMetaEnum plain = meta.enumerator(meta.indexOfEnumerator("InstructionSet"));
+    QVERIFY(plain.isValid());
+    QVERIFY(!plain.isFlag());
+    QByteArrayList order;
+    for (int i = 0; i < plain.keyCount(); ++i) {
+        order << plain.key(i);
+    }
+    const QByteArrayList expected{"NoExtensions", "IntelMmx",   "IntelSse",   "IntelSse2",
+                                  "IntelSse3",    "IntelSsse3", "IntelSse4",  "IntelSse41",
+                                  "IntelSse42",   "Amd3DNow",   "AltiVec"};
+    QCOMPARE(order, expected);
+}
+
+void tst_Processor::defaultsWithoutBackend_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::addRow("number") << QByteArray("number") << QVariant(0);
+    QTest::addRow("maxSpeed") << QByteArray("maxSpeed") << QVariant(qulonglong(0));
+    QTest::addRow("canChangeFrequency") << QByteArray("canChangeFrequency") << QVariant(false);
+    QTest::addRow("instructionSets") << QByteArray("instructionSets") << QVariant(0);
+}
+
+void tst_Processor::defaultsWithoutBackend()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QVariant, value);
+
+    // cpu2 answers something other than the default for every property.
+    Device device(Cpu2);
+    Processor *processor = device.as<Processor>();
+    QVERIFY(processor);
+    delete capabilityObject<FakeProcessor>(Cpu2);
+    QVERIFY(!processor->isValid());
+
+    const QVariant read = processor->property(name.constData());
+    if (name == "instructionSets") {
+        QCOMPARE(int(read.value<Processor::InstructionSets>()), value.toInt());
+    } else {
+        QCOMPARE(read, value);
+    }
+    QCOMPARE(processor->maxSpeed(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_Processor)
+#include "tst_processor.moc"
