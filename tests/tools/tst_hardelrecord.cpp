@@ -178,19 +178,25 @@ void TestHardelRecord::trees_data()
 {
     QTest::addColumn<QString>("root"); // empty: an empty folder made here
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("without"); // recorded from a copy of the tree without this folder
     QTest::addColumn<QStringList>("notes"); // ROOT stands for the root folder
 
-    QTest::addRow("laptop") << tree(QStringLiteral("laptop")) << tree(QStringLiteral("laptop.expected.xml")) << QStringList();
-    QTest::addRow("desktop") << tree(QStringLiteral("desktop")) << tree(QStringLiteral("desktop.expected.xml")) << QStringList();
+    const QString laptop = tree(QStringLiteral("laptop"));
+    const QString expectedLaptop = tree(QStringLiteral("laptop.expected.xml"));
+    QTest::addRow("laptop") << laptop << expectedLaptop << QString() << QStringList();
+    QTest::addRow("desktop") << tree(QStringLiteral("desktop")) << tree(QStringLiteral("desktop.expected.xml")) << QString() << QStringList();
+    // Either list of block devices is enough.
+    QTest::addRow("laptop without /sys/class/block") << laptop << expectedLaptop << QStringLiteral("sys/class/block") << QStringList();
+    QTest::addRow("laptop without /sys/block") << laptop << expectedLaptop << QStringLiteral("sys/block") << QStringList();
     QTest::addRow("nothing readable")
-        << tree(QStringLiteral("nothing")) << tree(QStringLiteral("nothing.expected.xml"))
+        << tree(QStringLiteral("nothing")) << tree(QStringLiteral("nothing.expected.xml")) << QString()
         << QStringList{QStringLiteral("hardel record: ROOT/proc/self/mountinfo:1: not a mount entry; skipped"),
                        QStringLiteral("hardel record: skipping ROOT/sys/block/sda: the link leads nowhere"),
                        QStringLiteral("hardel record: cannot read ROOT/dev/disk: no labels or UUIDs recorded"),
                        QStringLiteral("hardel record: cannot read ROOT/sys/class/power_supply: no batteries or power supplies recorded"),
                        QStringLiteral("hardel record: ROOT/proc/cpuinfo lists no processor; none recorded")};
     QTest::addRow("empty folder")
-        << QString() << tree(QStringLiteral("nothing.expected.xml"))
+        << QString() << tree(QStringLiteral("nothing.expected.xml")) << QString()
         << QStringList{QStringLiteral("hardel record: cannot read ROOT/proc/self/mountinfo: no such file; no mounts recorded"),
                        QStringLiteral("hardel record: cannot read ROOT/sys/block or ROOT/sys/class/block: no block devices recorded"),
                        QStringLiteral("hardel record: cannot read ROOT/sys/class/power_supply: no batteries or power supplies recorded"),
@@ -201,11 +207,20 @@ void TestHardelRecord::trees()
 {
     QFETCH(QString, root);
     QFETCH(QString, expected);
+    QFETCH(QString, without);
     QFETCH(QStringList, notes);
-    QTemporaryDir empty;
+    QTemporaryDir copy;
+    QVERIFY(copy.isValid());
     if (root.isEmpty()) {
-        QVERIFY(empty.isValid());
-        root = empty.path();
+        root = copy.path();
+    } else if (!without.isEmpty()) {
+        // cp keeps the links as links.
+        const QString target = copy.path() + QStringLiteral("/tree");
+        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root, target}) != 0) {
+            QSKIP("cp -a cannot copy the tree here");
+        }
+        QVERIFY(QDir(target + QLatin1Char('/') + without).removeRecursively());
+        root = target;
     }
     const QString output = m_dir.path() + QStringLiteral("/machine.xml");
     const HardelRun run = runHardel({QStringLiteral("record"), QStringLiteral("--root"), root, QStringLiteral("-o"), output});

@@ -206,9 +206,12 @@ QList<RecordedDevice> RecordBlock::record(const QString &computerUdi) const
             continue;
         }
         seenPaths.insert(sysPath);
+        const QString kernelName = sysPath.mid(sysPath.lastIndexOf(QLatin1Char('/')) + 1);
         if (candidates.at(c).startsWith(QLatin1String("/sys/block/"))) {
+            // Partitions are named after their disk (sda1, nvme0n1p1); the other entries are
+            // attributes, not worth a look each on a machine with thousands of devices.
             for (const QString &entry : m_files.entries(sysPath)) {
-                if (m_files.exists(sysPath + QLatin1Char('/') + entry + QStringLiteral("/partition"))) {
+                if (entry.startsWith(kernelName) && m_files.exists(sysPath + QLatin1Char('/') + entry + QStringLiteral("/partition"))) {
                     candidates << sysPath + QLatin1Char('/') + entry;
                 }
             }
@@ -216,7 +219,7 @@ QList<RecordedDevice> RecordBlock::record(const QString &computerUdi) const
 
         Block block;
         block.sysPath = sysPath;
-        block.name = sysPath.mid(sysPath.lastIndexOf(QLatin1Char('/')) + 1);
+        block.name = kernelName;
         if (seenNames.contains(block.name)) {
             continue;
         }
