@@ -44,7 +44,7 @@ class HARDEL_EXPORT Battery : public DeviceInterface
     Q_DECLARE_PRIVATE(Battery)
 
 public:
-    enum BatteryType {
+    enum BatteryType : int {
         UnknownBattery = 0,
         PdaBattery = 1,
         UpsBattery = 2,
@@ -61,7 +61,7 @@ public:
     };
     Q_ENUM(BatteryType)
 
-    enum ChargeState {
+    enum ChargeState : int {
         NoCharge = 0,
         Charging = 1,
         Discharging = 2,
@@ -69,7 +69,7 @@ public:
     };
     Q_ENUM(ChargeState)
 
-    enum Technology {
+    enum Technology : int {
         UnknownTechnology = 0,
         LithiumIon = 1,
         LithiumPolymer = 2,

@@ -15,7 +15,7 @@ Q_NAMESPACE_EXPORT(HARDEL_EXPORT)
  * argument of setupDone, teardownDone and ejectDone. The library passes backend values
  * through unchanged.
  */
-enum ErrorType {
+enum ErrorType : int {
     NoError = 0,           ///< the operation succeeded
     UnauthorizedOperation, ///< the caller lacks the right to do it
     DeviceBusy,            ///< the device is in use

@@ -23,7 +23,7 @@ class HARDEL_EXPORT GenericInterface : public DeviceInterface
 
 public:
     /// What happened to a key of a propertyChanged() map.
-    enum PropertyChange {
+    enum PropertyChange : int {
         PropertyModified = 0, ///< the key existed and was given a value
         PropertyAdded = 1,    ///< the key did not exist and was given a value
         PropertyRemoved = 2   ///< the key was removed

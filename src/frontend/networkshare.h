@@ -20,7 +20,7 @@ class HARDEL_EXPORT NetworkShare : public DeviceInterface
     Q_DECLARE_PRIVATE(NetworkShare)
 
 public:
-    enum ShareType {
+    enum ShareType : int {
         Unknown = 0,
         Nfs = 1,
         Cifs = 2,

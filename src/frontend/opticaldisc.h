@@ -21,7 +21,7 @@ class HARDEL_EXPORT OpticalDisc : public StorageVolume
     Q_DECLARE_PRIVATE(OpticalDisc)
 
 public:
-    enum ContentType {
+    enum ContentType : int {
         NoContent = 0x00,
         Audio = 0x01,
         Data = 0x02,
@@ -34,7 +34,7 @@ public:
     Q_DECLARE_FLAGS(ContentTypes, ContentType)
     Q_FLAG(ContentTypes)
 
-    enum DiscType {
+    enum DiscType : int {
         UnknownDiscType = -1,
         CdRom = 0,
         CdRecordable = 1,

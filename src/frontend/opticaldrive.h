@@ -23,7 +23,7 @@ class HARDEL_EXPORT OpticalDrive : public StorageDrive
     Q_DECLARE_PRIVATE(OpticalDrive)
 
 public:
-    enum MediumType {
+    enum MediumType : int {
         UnknownMediumType = 0x0,
         Cdr = 0x1,
         Cdrw = 0x2,

@@ -22,8 +22,8 @@ class PredicatePrivate;
 class HARDEL_EXPORT Predicate
 {
 public:
-    enum ComparisonOperator { EqualTo = 0, BitMask = 1 };
-    enum Type { PropertyMatch = 0, AndMatch = 1, OrMatch = 2, InterfaceMatch = 3 };
+    enum ComparisonOperator : int { EqualTo = 0, BitMask = 1 };
+    enum Type : int { PropertyMatch = 0, AndMatch = 1, OrMatch = 2, InterfaceMatch = 3 };
 
     /// An invalid predicate: it matches nothing and prints "False".
     Predicate();

@@ -23,7 +23,7 @@ class HARDEL_EXPORT Processor : public DeviceInterface
 
 public:
     // Keys in registration order; IntelSse4 and IntelSse41 name the same bit.
-    enum InstructionSet {
+    enum InstructionSet : int {
         NoExtensions = 0x0,
         IntelMmx = 0x1,
         IntelSse = 0x2,

@@ -21,10 +21,10 @@ class HARDEL_EXPORT StorageDrive : public DeviceInterface
     Q_DECLARE_PRIVATE(StorageDrive)
 
 public:
-    enum Bus { Ide = 0, Usb = 1, Ieee1394 = 2, Scsi = 3, Sata = 4, Platform = 5 };
+    enum Bus : int { Ide = 0, Usb = 1, Ieee1394 = 2, Scsi = 3, Sata = 4, Platform = 5 };
     Q_ENUM(Bus)
 
-    enum DriveType {
+    enum DriveType : int {
         HardDisk = 0,
         CdromDrive = 1,
         Floppy = 2,

@@ -24,7 +24,7 @@ class HARDEL_EXPORT StorageVolume : public DeviceInterface
     Q_DECLARE_PRIVATE(StorageVolume)
 
 public:
-    enum UsageType { Other = 0, Unused = 1, FileSystem = 2, PartitionTable = 3, Raid = 4, Encrypted = 5 };
+    enum UsageType : int { Other = 0, Unused = 1, FileSystem = 2, PartitionTable = 3, Raid = 4, Encrypted = 5 };
     Q_ENUM(UsageType)
 
     ~StorageVolume() override;

@@ -340,6 +340,12 @@ void TestDeviceInterface::backendReplacedOrDestroyed()
     QPointer<GenericInterface> iface = device.as<GenericInterface>();
     QVERIFY(iface);
 
+    // Attaching the object already held changes nothing.
+    DeviceManagerPrivate::instance()->recordForUdi(udi)->attachBackend(backend);
+    QVERIFY(device.isValid());
+    QVERIFY(iface);
+    QCOMPARE(device.vendor(), QStringLiteral("Test"));
+
     // A new backend object: the old one and every interface made from it go.
     QPointer<TestBackendDevice> oldBackend(backend);
     backend = attachTestDevice(device);
