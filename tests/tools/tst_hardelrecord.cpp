@@ -184,7 +184,8 @@ void TestHardelRecord::trees_data()
     const QString laptop = tree(QStringLiteral("laptop"));
     const QString expectedLaptop = tree(QStringLiteral("laptop.expected.xml"));
     QTest::addRow("laptop") << laptop << expectedLaptop << QString() << QStringList();
-    QTest::addRow("desktop") << tree(QStringLiteral("desktop")) << tree(QStringLiteral("desktop.expected.xml")) << QString() << QStringList();
+    QTest::addRow("desktop") << tree(QStringLiteral("desktop")) << tree(QStringLiteral("desktop.expected.xml")) << QString()
+                             << QStringList();
     // Either list of block devices is enough.
     QTest::addRow("laptop without /sys/class/block") << laptop << expectedLaptop << QStringLiteral("sys/class/block") << QStringList();
     QTest::addRow("laptop without /sys/block") << laptop << expectedLaptop << QStringLiteral("sys/block") << QStringList();
@@ -226,8 +227,8 @@ void TestHardelRecord::trees()
     const HardelRun run = runHardel({QStringLiteral("record"), QStringLiteral("--root"), root, QStringLiteral("-o"), output});
     QVERIFY(run.finished);
     QCOMPARE(run.out, QString());
-    QCOMPARE(run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts).replaceInStrings(QFileInfo(root).canonicalFilePath(), QStringLiteral("ROOT")),
-             notes);
+    QStringList written = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(written.replaceInStrings(QFileInfo(root).canonicalFilePath(), QStringLiteral("ROOT")), notes);
     QCOMPARE(run.exitCode, 0);
 
     // Line by line, so that a difference names its line.
@@ -296,8 +297,9 @@ void TestHardelRecord::readings_data()
     // Processors.
     row("processor speed from cpufreq", "laptop", "cpu/5", "Processor.maxSpeed", QByteArray("3600"));
     row("processor scaling", "laptop", "cpu/5", "Processor.canChangeFrequency", QByteArray("true"));
-    row("kernel flags as words", "laptop", "cpu/5", "Processor.instructionSets", QByteArray("[\"IntelMmx\",\"IntelSse\",\"IntelSse2\",\"IntelSse3\",\"IntelSse4\"]"));
-    row("3DNow", "desktop", "cpu/3", "Processor.instructionSets", QByteArray("[\"IntelMmx\",\"IntelSse\",\"IntelSse2\",\"IntelSse3\",\"Amd3DNow\"]"));
+    const QByteArray sse3 = "\"IntelMmx\",\"IntelSse\",\"IntelSse2\",\"IntelSse3\"";
+    row("kernel flags as words", "laptop", "cpu/5", "Processor.instructionSets", "[" + sse3 + ",\"IntelSse4\"]");
+    row("3DNow", "desktop", "cpu/3", "Processor.instructionSets", "[" + sse3 + ",\"Amd3DNow\"]");
     row("speed without cpufreq", "desktop", "cpu/3", "Processor.maxSpeed", QByteArray("3000"));
     row("no scaling without cpufreq", "desktop", "cpu/3", "Processor.canChangeFrequency", QByteArray("false"));
     row("processor number", "desktop", "cpu/3", "Processor.number", QByteArray("3"));
@@ -312,16 +314,18 @@ void TestHardelRecord::readings()
     QFETCH(QByteArray, value);
     const QString file = record(tree(machine));
     QVERIFY(!file.isEmpty());
-    const HardelRun run = runHardel({QStringLiteral("--machine"), file, QStringLiteral("details"), QStringLiteral("--json"), prefix + device});
+    const HardelRun run
+        = runHardel({QStringLiteral("--machine"), file, QStringLiteral("details"), QStringLiteral("--json"), prefix + device});
     QVERIFY(run.finished);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     const QJsonObject details = QJsonDocument::fromJson(run.out.toUtf8()).object();
     const QStringList path = property.split(QLatin1Char('.'));
-    const QJsonValue actual = path.size() == 1 ? details.value(property)
-                                               : details.value(QLatin1String("interfaces")).toObject().value(path.at(0)).toObject().value(path.at(1));
+    const QJsonObject interface = details.value(QLatin1String("interfaces")).toObject().value(path.at(0)).toObject();
+    const QJsonValue actual = path.size() == 1 ? details.value(property) : interface.value(path.value(1));
     const QJsonValue wanted = QJsonDocument::fromJson("[" + value + "]").array().at(0);
-    QVERIFY2(actual == wanted, qPrintable(QStringLiteral("%1 is %2").arg(property, QString::fromUtf8(QJsonDocument(QJsonArray{actual}).toJson(QJsonDocument::Compact)))));
+    const QByteArray shown = QJsonDocument(QJsonArray{actual}).toJson(QJsonDocument::Compact);
+    QVERIFY2(actual == wanted, qPrintable(QStringLiteral("%1 is %2").arg(property, QString::fromUtf8(shown))));
 }
 
 void TestHardelRecord::lookups_data()
@@ -332,13 +336,19 @@ void TestHardelRecord::lookups_data()
 
     // The encrypted container (nvme0n1p2) is accessible without a mount path, which counts as
     // "/", and it comes before the root partition: only its usage keeps it out.
-    QTest::addRow("root beside an encrypted container") << QStringLiteral("laptop") << QStringLiteral("/") << QStringLiteral("block/nvme0n1p3");
-    QTest::addRow("below a skipped proc mount") << QStringLiteral("laptop") << QStringLiteral("/proc") << QStringLiteral("block/nvme0n1p3");
-    QTest::addRow("home on the opened container") << QStringLiteral("laptop") << QStringLiteral("/home") << QStringLiteral("block/dm-0");
-    QTest::addRow("boot is not boot/efi") << QStringLiteral("laptop") << QStringLiteral("/boot") << QStringLiteral("block/nvme0n1p3");
+    QTest::addRow("root beside an encrypted container")
+        << QStringLiteral("laptop") << QStringLiteral("/") << QStringLiteral("block/nvme0n1p3");
+    QTest::addRow("below a skipped proc mount")
+        << QStringLiteral("laptop") << QStringLiteral("/proc") << QStringLiteral("block/nvme0n1p3");
+    QTest::addRow("home on the opened container")
+        << QStringLiteral("laptop") << QStringLiteral("/home") << QStringLiteral("block/dm-0");
+    QTest::addRow("boot is not boot/efi")
+        << QStringLiteral("laptop") << QStringLiteral("/boot") << QStringLiteral("block/nvme0n1p3");
     QTest::addRow("desktop root") << QStringLiteral("desktop") << QStringLiteral("/") << QStringLiteral("block/sda1");
-    QTest::addRow("below a skipped sysfs mount") << QStringLiteral("desktop") << QStringLiteral("/sys") << QStringLiteral("block/sda1");
-    QTest::addRow("home, also bind-mounted elsewhere") << QStringLiteral("desktop") << QStringLiteral("/home") << QStringLiteral("block/sda3");
+    QTest::addRow("below a skipped sysfs mount")
+        << QStringLiteral("desktop") << QStringLiteral("/sys") << QStringLiteral("block/sda1");
+    QTest::addRow("home, also bind-mounted elsewhere")
+        << QStringLiteral("desktop") << QStringLiteral("/home") << QStringLiteral("block/sda3");
     QTest::addRow("above a bind mount") << QStringLiteral("desktop") << QStringLiteral("/srv") << QStringLiteral("block/sda1");
 }
 
@@ -365,10 +375,12 @@ void TestHardelRecord::badArguments_data()
 
     QTest::addRow("root that does not exist") << QStringList{QStringLiteral("--root"), QStringLiteral("/nonexistent/hardel-root")}
                                               << QStringLiteral("hardel record: /nonexistent/hardel-root is not a directory\n");
-    QTest::addRow("root that is a file") << QStringList{QStringLiteral("--root"), tree(QStringLiteral("laptop.expected.xml"))}
-                                         << QStringLiteral("hardel record: %1 is not a directory\n").arg(tree(QStringLiteral("laptop.expected.xml")));
+    QTest::addRow("root that is a file")
+        << QStringList{QStringLiteral("--root"), tree(QStringLiteral("laptop.expected.xml"))}
+        << QStringLiteral("hardel record: %1 is not a directory\n").arg(tree(QStringLiteral("laptop.expected.xml")));
     QTest::addRow("output in a missing folder")
-        << QStringList{QStringLiteral("--root"), tree(QStringLiteral("laptop")), QStringLiteral("-o"), QStringLiteral("/nonexistent/machine.xml")}
+        << QStringList{QStringLiteral("--root"), tree(QStringLiteral("laptop")), QStringLiteral("-o"),
+                       QStringLiteral("/nonexistent/machine.xml")}
         << QStringLiteral("hardel record: cannot write /nonexistent/machine.xml: ");
     QTest::addRow("an argument") << QStringList{QStringLiteral("machine.xml")} << QStringLiteral("hardel: record: too many arguments");
 }
@@ -415,8 +427,9 @@ void TestHardelRecord::runningMachineBlockDevices()
         if (device.mountPoints.isEmpty()) {
             QVERIFY2(mountPoint.isNull(), qPrintable(what + QStringLiteral(" is recorded mounted at ") + mountPoint));
         } else {
+            const QString shown = device.mountPoints.join(QLatin1String(", "));
             QVERIFY2(device.mountPoints.contains(mountPoint),
-                     qPrintable(what + QStringLiteral(" is recorded at \"%1\", lsblk shows %2").arg(mountPoint, device.mountPoints.join(QLatin1String(", ")))));
+                     qPrintable(what + QStringLiteral(" is recorded at \"%1\", lsblk shows %2").arg(mountPoint, shown)));
         }
     }
 }
@@ -475,13 +488,15 @@ void TestHardelRecord::runningMachinePaths()
         const QString target = mount.value(QLatin1String("target")).toString();
         if (mountPointOfUdi.value(udi) != target) {
             // A machine file holds one mount point per device.
-            qInfo("%s: %s is mounted more than once, recorded at %s", qPrintable(path), qPrintable(udi), qPrintable(mountPointOfUdi.value(udi)));
+            qInfo("%s: %s is mounted more than once, recorded at %s", qPrintable(path), qPrintable(udi),
+                  qPrintable(mountPointOfUdi.value(udi)));
             continue;
         }
         const HardelRun run = runHardel({QStringLiteral("--machine"), file, QStringLiteral("storage"), path});
         QVERIFY(run.finished);
         QVERIFY2(run.out == udi + QLatin1Char('\n'),
-                 qPrintable(QStringLiteral("%1: findmnt names %2 (%3), the recorded machine %4%5").arg(path, target, udi, run.out, run.err)));
+                 qPrintable(QStringLiteral("%1: findmnt names %2 (%3), the recorded machine %4%5")
+                                .arg(path, target, udi, run.out, run.err)));
         ++checked;
     }
     if (checked == 0) {

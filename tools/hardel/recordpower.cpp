@@ -122,10 +122,11 @@ RecordedDevice RecordPower::battery(const QString &name, const QString &dir, con
     }
     // A battery whose scope is "Device" powers a peripheral (a mouse, a headset), not the machine.
     const bool peripheral = text("scope") == QLatin1String("Device");
+    const QString batteryType = QStringLiteral("batteryType");
     if (type == QLatin1String("UPS")) {
-        device.setText(QStringLiteral("batteryType"), FakeWords::word(DeviceInterface::Battery, QStringLiteral("batteryType"), Battery::UpsBattery));
+        device.setText(batteryType, FakeWords::word(DeviceInterface::Battery, batteryType, Battery::UpsBattery));
     } else if (!peripheral) {
-        device.setText(QStringLiteral("batteryType"), FakeWords::word(DeviceInterface::Battery, QStringLiteral("batteryType"), Battery::PrimaryBattery));
+        device.setText(batteryType, FakeWords::word(DeviceInterface::Battery, batteryType, Battery::PrimaryBattery));
     }
     device.setFlag(QStringLiteral("isPowerSupply"), !peripheral);
 
