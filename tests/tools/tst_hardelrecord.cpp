@@ -9,11 +9,12 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QXmlStreamReader>
 #include <QtTest/QtTest>
+
+#include <unistd.h>
 
 namespace
 {
@@ -60,13 +61,36 @@ QString numbers(const QString &major, const QString &minor)
 // A tool's JSON output, or an empty document when the tool is missing or fails.
 QJsonDocument runJson(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted() || !process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
-        return QJsonDocument();
+    const ProgramRun run = runProgram(program, arguments, QProcessEnvironment::systemEnvironment());
+    return run.finished && run.exitCode == 0 ? QJsonDocument::fromJson(run.out) : QJsonDocument();
+}
+
+// Copies the tree @p from to @p to, keeping links as links with their targets as written, so
+// that relative links lead within the copy (and dangling ones stay dangling).
+bool copyTree(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to)) {
+        return false;
     }
-    return QJsonDocument::fromJson(process.readAllStandardOutput());
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isSymLink()) {
+            char link[4096];
+            const ssize_t size = ::readlink(QFile::encodeName(entry.filePath()).constData(), link, sizeof link);
+            if (size < 0 || size == ssize_t(sizeof link)
+                || ::symlink(QByteArray(link, int(size)).constData(), QFile::encodeName(target).constData()) != 0) {
+                return false;
+            }
+        } else if (entry.isDir()) {
+            if (!copyTree(entry.filePath(), target)) {
+                return false;
+            }
+        } else if (!QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct BlockDevice {
@@ -215,11 +239,8 @@ void TestHardelRecord::trees()
     if (root.isEmpty()) {
         root = copy.path();
     } else if (!without.isEmpty()) {
-        // cp keeps the links as links.
         const QString target = copy.path() + QStringLiteral("/tree");
-        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root, target}) != 0) {
-            QSKIP("cp -a cannot copy the tree here");
-        }
+        QVERIFY(copyTree(root, target));
         QVERIFY(QDir(target + QLatin1Char('/') + without).removeRecursively());
         root = target;
     }
