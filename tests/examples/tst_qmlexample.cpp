@@ -102,7 +102,6 @@ private:
     QQuickItem *m_list = nullptr;
     QQuickItem *m_events = nullptr;
     QObject *m_summary = nullptr;
-    bool m_bindingLoopExpected = false;
 };
 
 void TestQmlExample::initTestCase()
@@ -154,7 +153,6 @@ void TestQmlExample::initTestCase()
 void TestQmlExample::init()
 {
     s_warnings.clear();
-    m_bindingLoopExpected = false;
 }
 
 void TestQmlExample::cleanupTestCase()
@@ -168,28 +166,14 @@ void TestQmlExample::cleanupTestCase()
 void TestQmlExample::verifyNoWarnings()
 {
     const QStringList warnings = std::exchange(s_warnings, {});
-    if (m_bindingLoopExpected) {
-        QEXPECT_FAIL("", "the Devices element re-attaches inside a binding while it resets", Continue);
-    }
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 void TestQmlExample::setQuery(const QString &query)
 {
-    const auto matchesSome = [this] {
-        return !m_summary->property("text").toString().endsWith(QLatin1String("no device matches"));
-    };
-    const bool changes = query != m_queryField->property("committedText").toString();
-    const bool matchedBefore = matchesSome();
     // What pressing Enter in the query field does.
     QVERIFY(m_queryField->setProperty("text", query));
     QVERIFY(m_queryField->setProperty("committedText", query));
-    // A fault of the Devices element, not of the example: setting a new query detaches the
-    // element and announces the emptied set; a binding that re-reads the element then attaches
-    // it to the new set inside that evaluation, and the announcements of attaching re-trigger the
-    // same binding. The summary line shows it when its text depended on the old count and the
-    // new set has devices to announce.
-    m_bindingLoopExpected = changes && matchedBefore && matchesSome();
 }
 
 QStringList TestQmlExample::rowTexts(QQuickItem *list, int *count)
