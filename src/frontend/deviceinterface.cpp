@@ -83,11 +83,11 @@ QString DeviceInterface::typeToString(Type type)
 
 DeviceInterface::Type DeviceInterface::stringToType(const QString &type)
 {
-    // Exact keys only: QMetaEnum::keyToValue would also accept a class-qualified key.
+    // Exact keys only: QMetaEnum::keyToValue would also accept a class-qualified key, and a
+    // C-string comparison would stop at a NUL inside the text ("Battery" + NUL + "x").
     const QMetaEnum meta = QMetaEnum::fromType<Type>();
     const QByteArray key = type.toUtf8();
     for (int i = 0; i < meta.keyCount(); ++i) {
-        // The whole text: a NUL inside it must not end the comparison early.
         if (key == meta.key(i)) {
             return Type(meta.value(i));
         }
