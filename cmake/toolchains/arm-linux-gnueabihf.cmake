@@ -32,5 +32,8 @@ if(NOT Qt5LinguistTools_DIR)
     endif()
 endif()
 
-# ctest runs every test executable under user-mode emulation.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /)
+# ctest runs every test executable under user-mode emulation. The ARM loader and libraries are
+# the multiarch ones in the host's /lib and /usr/lib (the cross compiler's own copy of the C
+# library under /usr/arm-linux-gnueabihf is a different build, and mixing the two crashes), so no
+# -L: qemu looks in $QEMU_LD_PREFIX first (scripts/arm-build.sh sets it), then in the host's tree.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm)
