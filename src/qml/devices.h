@@ -74,6 +74,9 @@ private:
 
     QString m_query;
     QSharedPointer<DevicesQueryPrivate> m_set;
+    // True while reset() announces the detached state: a binding that reads count, empty or
+    // devices in reaction then sees that state instead of attaching inside its own evaluation.
+    bool m_resetting = false;
 };
 }
 

@@ -213,6 +213,8 @@ void TestDeviceInterface::stringToType_data()
     QTest::addRow("description text") << "Storage Drive" << -1;
     QTest::addRow("class-qualified key") << "Hardel::DeviceInterface::Battery" << -1;
     QTest::addRow("number") << "12" << -1;
+    QTest::addRow("key, NUL, more text") << QStringLiteral("Battery") + QChar(0) + QStringLiteral("x") << -1;
+    QTest::addRow("key followed by NUL") << QStringLiteral("Battery") + QChar(0) << -1;
 }
 
 void TestDeviceInterface::stringToType()

@@ -18,7 +18,7 @@ namespace
 const QString syntaxError = QStringLiteral("ERROR from hardel predicate parser: syntax error");
 const QString memoryExhausted = QStringLiteral("ERROR from hardel predicate parser: memory exhausted");
 
-// What Qt prints for the unrecognized-token format: both "%s" arguments are read as UTF-8.
+// The unrecognized-token warning: the byte and the whole text, both as the Latin-1 they are.
 QString unrecognized(const QString &token, const QString &text)
 {
     return QStringLiteral("ERROR from hardel predicate parser: unrecognized token '%1' in predicate '%2'\n")
@@ -181,11 +181,14 @@ void PredicateParserTest::parse_data()
     QTest::addRow("Latin-1 text survives in strings")
         << QString::fromUtf8("Battery.vendor == 'Crème'") << QString::fromUtf8("12.vendor == QString:Crème")
         << QString::fromUtf8("Battery.vendor == 'Crème'") << same << none;
-    // Qt reads the Latin-1 byte of a "%s" argument as UTF-8: it shows as a replacement character.
-    QTest::addRow("Latin-1 letter outside a string") << QString::fromUtf8("IS Batteryé") << "is 12" << "IS Battery"
-                                                     << same
-                                                     << QStringList{unrecognized(QStringLiteral("\uFFFD"),
-                                                                                 QStringLiteral("IS Battery\uFFFD"))};
+    // Logged as the letters they are, not as what their bytes would mean in UTF-8.
+    QTest::addRow("Latin-1 letter outside a string")
+        << QString::fromUtf8("IS Batteryé") << "is 12" << "IS Battery" << same
+        << QStringList{unrecognized(QString::fromUtf8("é"), QString::fromUtf8("IS Batteryé"))};
+    QTest::addRow("Latin-1 letters that look like UTF-8")
+        << QString::fromUtf8("IS BatteryÃ©") << "is 12" << "IS Battery" << same
+        << QStringList{unrecognized(QString::fromUtf8("Ã"), QString::fromUtf8("IS BatteryÃ©")),
+                       unrecognized(QString::fromUtf8("©"), QString::fromUtf8("IS BatteryÃ©"))};
     QTest::addRow("beyond Latin-1 becomes a question mark") << QString::fromUtf8("IS Battery€") << "is 12"
                                                             << "IS Battery" << same
                                                             << QStringList{unrecognized("?", "IS Battery?")};
