@@ -18,6 +18,19 @@
 #include <Hardel/Ifaces/portablemediaplayer.h>
 #include <Hardel/Ifaces/processor.h>
 
+#include <Hardel/block.h>
+#include <Hardel/opticaldisc.h>
+#include <Hardel/opticaldrive.h>
+#include <Hardel/storageaccess.h>
+#include <Hardel/storagedrive.h>
+#include <Hardel/storagevolume.h>
+#include <Hardel/Ifaces/block.h>
+#include <Hardel/Ifaces/opticaldisc.h>
+#include <Hardel/Ifaces/opticaldrive.h>
+#include <Hardel/Ifaces/storageaccess.h>
+#include <Hardel/Ifaces/storagedrive.h>
+#include <Hardel/Ifaces/storagevolume.h>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 
@@ -279,6 +292,12 @@ DeviceInterface *Device::createFrontendInterface(DeviceInterface::Type type, QOb
         return implements<Ifaces::Battery>(backendObject) ? new Battery(backendObject) : nullptr;
     case DeviceInterface::NetworkShare:
         return implements<Ifaces::NetworkShare>(backendObject) ? new NetworkShare(backendObject) : nullptr;
+    case DeviceInterface::Block: return implements<Ifaces::Block>(backendObject) ? new Block(backendObject) : nullptr;
+    case DeviceInterface::StorageAccess: return implements<Ifaces::StorageAccess>(backendObject) ? new StorageAccess(backendObject) : nullptr;
+    case DeviceInterface::StorageDrive: return implements<Ifaces::StorageDrive>(backendObject) ? new StorageDrive(backendObject) : nullptr;
+    case DeviceInterface::OpticalDrive: return implements<Ifaces::OpticalDrive>(backendObject) ? new OpticalDrive(backendObject) : nullptr;
+    case DeviceInterface::StorageVolume: return implements<Ifaces::StorageVolume>(backendObject) ? new StorageVolume(backendObject) : nullptr;
+    case DeviceInterface::OpticalDisc: return implements<Ifaces::OpticalDisc>(backendObject) ? new OpticalDisc(backendObject) : nullptr;
     // Further rows, one line each, in the form of the one above.
     default:
         break;

@@ -9,6 +9,13 @@
 #include <Hardel/private/fakeportablemediaplayer.h>
 #include <Hardel/private/fakeprocessor.h>
 
+#include <Hardel/private/fakeblock.h>
+#include <Hardel/private/fakecdrom.h>
+#include <Hardel/private/fakeopticaldisc.h>
+#include <Hardel/private/fakestorage.h>
+#include <Hardel/private/fakestorageaccess.h>
+#include <Hardel/private/fakevolume.h>
+
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 
@@ -228,9 +235,12 @@ QObject *FakeDevice::makeInterfaceObject(const DeviceInterface::Type &type)
         return new FakeBattery(this);
     case DeviceInterface::NetworkShare:
         return new FakeNetworkShare(this);
-    // Storage and optical rows: FakeBlock, FakeStorageAccess, FakeStorage, FakeCdrom, FakeVolume,
-    // FakeOpticalDisc, one line each, e.g.
-    //   case DeviceInterface::Block: return new FakeBlock(this);
+    case DeviceInterface::Block: return new FakeBlock(this);
+    case DeviceInterface::StorageAccess: return new FakeStorageAccess(this);
+    case DeviceInterface::StorageDrive: return new FakeStorage(this);
+    case DeviceInterface::OpticalDrive: return new FakeCdrom(this);
+    case DeviceInterface::StorageVolume: return new FakeVolume(this);
+    case DeviceInterface::OpticalDisc: return new FakeOpticalDisc(this);
     default:
         break;
     }

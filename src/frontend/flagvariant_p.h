@@ -1,0 +1,36 @@
+#ifndef HARDEL_FLAGVARIANT_P_H
+#define HARDEL_FLAGVARIANT_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Hardel API. It exists for the convenience of Hardel's own
+// typed interfaces, and may change from version to version.
+//
+
+#include <QtCore/QMetaType>
+
+namespace Hardel
+{
+/**
+ * Makes a flag-set property read the same whoever asked first. Without this, QObject::property()
+ * gives a plain int until something registers the flag type (value<Flags>() does), and from then
+ * on a variant of the flag type whose toInt() is 0. Registering the type with its numeric
+ * conversions up front gives one answer: the flag type, convertible to numbers.
+ * Call once per type (converters may be registered only once).
+ */
+template<class Flags>
+bool registerFlagConversions()
+{
+    using Int = typename Flags::Int;
+    QMetaType::registerConverter<Flags, int>([](Flags flags) { return int(Int(flags)); });
+    QMetaType::registerConverter<Flags, uint>([](Flags flags) { return uint(Int(flags)); });
+    QMetaType::registerConverter<Flags, qlonglong>([](Flags flags) { return qlonglong(Int(flags)); });
+    QMetaType::registerConverter<Flags, qulonglong>([](Flags flags) { return qulonglong(Int(flags)); });
+    QMetaType::registerConverter<int, Flags>([](int bits) { return Flags(Int(bits)); });
+    return true;
+}
+}
+
+#endif
