@@ -11,6 +11,15 @@
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 
+namespace
+{
+// A copy in memory of its own; empty (and null) texts stay as they are.
+QString detached(const QString &text)
+{
+    return text.isEmpty() ? text : QString(text.constData(), text.size());
+}
+}
+
 class FakeManager::Private
 {
 public:
@@ -23,6 +32,19 @@ public:
     // one device does not walk the whole machine. Kept in step with "parent" changes.
     QHash<QString, QMap<QString, FakeDevice *>> childrenIndex;
     QHash<FakeDevice *, QString> indexedParent;
+
+    // Texts taken from the document share its memory, and one kept string holds a whole page
+    // of freed DOM nodes resident. Keys repeat on every device: one copy of each serves all.
+    QSet<QString> keyPool;
+
+    QString pooledKey(const QString &key)
+    {
+        auto it = keyPool.constFind(key);
+        if (it == keyPool.constEnd()) {
+            it = keyPool.insert(detached(key));
+        }
+        return *it;
+    }
 
     void index(FakeDevice *device)
     {
@@ -193,18 +215,19 @@ void FakeManager::parseMachineFile()
             Q_EMIT deviceAdded(udi);
         }
     }
+    d->keyPool.clear();
 }
 
 FakeDevice *FakeManager::parseDeviceElement(const QDomElement &element)
 {
-    const QString udi = element.attribute(QStringLiteral("udi"));
+    const QString udi = detached(element.attribute(QStringLiteral("udi"))); // see keyPool
     QMap<QString, QVariant> properties;
     for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement property = node.toElement();
         if (property.isNull() || property.tagName() != QLatin1String("property")) {
             continue;
         }
-        properties.insert(property.attribute(QStringLiteral("key")), QVariant(property.text()));
+        properties.insert(d->pooledKey(property.attribute(QStringLiteral("key"))), QVariant(property.text()));
     }
     if (properties.isEmpty()) {
         return nullptr;
