@@ -292,12 +292,18 @@ DeviceInterface *Device::createFrontendInterface(DeviceInterface::Type type, QOb
         return implements<Ifaces::Battery>(backendObject) ? new Battery(backendObject) : nullptr;
     case DeviceInterface::NetworkShare:
         return implements<Ifaces::NetworkShare>(backendObject) ? new NetworkShare(backendObject) : nullptr;
-    case DeviceInterface::Block: return implements<Ifaces::Block>(backendObject) ? new Block(backendObject) : nullptr;
-    case DeviceInterface::StorageAccess: return implements<Ifaces::StorageAccess>(backendObject) ? new StorageAccess(backendObject) : nullptr;
-    case DeviceInterface::StorageDrive: return implements<Ifaces::StorageDrive>(backendObject) ? new StorageDrive(backendObject) : nullptr;
-    case DeviceInterface::OpticalDrive: return implements<Ifaces::OpticalDrive>(backendObject) ? new OpticalDrive(backendObject) : nullptr;
-    case DeviceInterface::StorageVolume: return implements<Ifaces::StorageVolume>(backendObject) ? new StorageVolume(backendObject) : nullptr;
-    case DeviceInterface::OpticalDisc: return implements<Ifaces::OpticalDisc>(backendObject) ? new OpticalDisc(backendObject) : nullptr;
+    case DeviceInterface::Block:
+        return implements<Ifaces::Block>(backendObject) ? new Block(backendObject) : nullptr;
+    case DeviceInterface::StorageAccess:
+        return implements<Ifaces::StorageAccess>(backendObject) ? new StorageAccess(backendObject) : nullptr;
+    case DeviceInterface::StorageDrive:
+        return implements<Ifaces::StorageDrive>(backendObject) ? new StorageDrive(backendObject) : nullptr;
+    case DeviceInterface::OpticalDrive:
+        return implements<Ifaces::OpticalDrive>(backendObject) ? new OpticalDrive(backendObject) : nullptr;
+    case DeviceInterface::StorageVolume:
+        return implements<Ifaces::StorageVolume>(backendObject) ? new StorageVolume(backendObject) : nullptr;
+    case DeviceInterface::OpticalDisc:
+        return implements<Ifaces::OpticalDisc>(backendObject) ? new OpticalDisc(backendObject) : nullptr;
     // Further rows, one line each, in the form of the one above.
     default:
         break;

@@ -25,7 +25,7 @@ class HARDEL_EXPORT DeviceInterface : public QObject
 
 public:
     /// The capability types. The keys are the interface names of predicates, machine files and QML.
-    enum Type {
+    enum Type : int {
         Unknown = 0,
         GenericInterface = 1,
         Processor = 2,

@@ -10,6 +10,7 @@ OpticalDisc::OpticalDisc(QObject *backendObject)
 {
     static const bool flagsRegistered = registerFlagConversions<ContentTypes>();
     Q_UNUSED(flagsRegistered)
+    qRegisterMetaType<DiscType>();
 }
 
 OpticalDisc::~OpticalDisc() = default;

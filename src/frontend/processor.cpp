@@ -2,14 +2,17 @@
 #include <Hardel/private/processor_p.h>
 
 #include <Hardel/Ifaces/processor.h>
+#include <Hardel/private/flagvariant_p.h>
 
 using namespace Hardel;
 
 Processor::Processor(QObject *backendObject)
     : DeviceInterface(*new ProcessorPrivate(), backendObject)
 {
-    // Known by name, so that reading instructionSets gives an InstructionSets value.
-    qRegisterMetaType<InstructionSets>();
+    // Known by name and convertible to numbers, so that reading instructionSets gives an
+    // InstructionSets value whose toInt() is the bit set, whoever asked first.
+    static const bool flagsRegistered = registerFlagConversions<InstructionSets>();
+    Q_UNUSED(flagsRegistered)
 }
 
 Processor::~Processor() = default;

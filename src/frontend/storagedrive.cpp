@@ -8,14 +8,26 @@
 
 using namespace Hardel;
 
+namespace
+{
+// Known by name, so that reading bus or driveType gives a value of the enumeration.
+void registerEnumerations()
+{
+    qRegisterMetaType<StorageDrive::Bus>();
+    qRegisterMetaType<StorageDrive::DriveType>();
+}
+}
+
 StorageDrive::StorageDrive(QObject *backendObject)
     : DeviceInterface(*new StorageDrivePrivate(), backendObject)
 {
+    registerEnumerations();
 }
 
 StorageDrive::StorageDrive(StorageDrivePrivate &dd, QObject *backendObject)
     : DeviceInterface(dd, backendObject)
 {
+    registerEnumerations();
 }
 
 StorageDrive::~StorageDrive() = default;

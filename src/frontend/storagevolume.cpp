@@ -7,11 +7,14 @@ using namespace Hardel;
 StorageVolume::StorageVolume(QObject *backendObject)
     : DeviceInterface(*new StorageVolumePrivate(), backendObject)
 {
+    // Known by name, so that reading usage gives a UsageType value.
+    qRegisterMetaType<UsageType>();
 }
 
 StorageVolume::StorageVolume(StorageVolumePrivate &dd, QObject *backendObject)
     : DeviceInterface(dd, backendObject)
 {
+    qRegisterMetaType<UsageType>();
 }
 
 StorageVolume::~StorageVolume() = default;

@@ -87,6 +87,10 @@ void tst_Processor::properties()
     if (name == "instructionSets") {
         QCOMPARE(read.userType(), qMetaTypeId<Processor::InstructionSets>());
         QCOMPARE(int(read.value<Processor::InstructionSets>()), value.toInt());
+        // Predicates compare bit masks through toInt(): the flag variant must convert.
+        bool ok = false;
+        QCOMPARE(read.toInt(&ok), value.toInt());
+        QVERIFY(ok);
     } else {
         QCOMPARE(read, value);
     }

@@ -94,8 +94,6 @@ private Q_SLOTS:
 void TestStorage::initTestCase()
 {
     qputenv("HARDEL_FAKEHW", QByteArray(HARDEL_TEST_DATA "/storage.xml"));
-    // Spies store the error argument of the completion signals.
-    qRegisterMetaType<Hardel::ErrorType>("Hardel::ErrorType");
     QVERIFY(Device(diskUdi).isValid());
     QVERIFY(StorageTest::fakeManager());
 }
@@ -204,7 +202,7 @@ void TestStorage::backendSignalsPassThrough()
     // Whatever a backend sends, the UDI included, arrives unchanged and once.
     const QString other = QStringLiteral("not/the/device");
     Q_EMIT backend->setupDone(Hardel::DeviceBusy, QVariant(QStringLiteral("busy")), other);
-    Q_EMIT backend->teardownDone(Hardel::ErrorType(42), QVariant(7), part1Udi);
+    Q_EMIT backend->teardownDone(Hardel::MissingDriver, QVariant(7), part1Udi);
     Q_EMIT backend->setupRequested(other);
     Q_EMIT backend->teardownRequested(part1Udi);
     Q_EMIT backend->accessibilityChanged(true, other);
@@ -214,7 +212,7 @@ void TestStorage::backendSignalsPassThrough()
     QCOMPARE(setupDone.at(0).at(1), QVariant(QStringLiteral("busy")));
     QCOMPARE(setupDone.at(0).at(2).toString(), other);
     QCOMPARE(teardownDone.count(), 1);
-    QCOMPARE(int(teardownDone.at(0).at(0).value<Hardel::ErrorType>()), 42);
+    QCOMPARE(teardownDone.at(0).at(0).value<Hardel::ErrorType>(), Hardel::MissingDriver);
     QCOMPARE(teardownDone.at(0).at(1), QVariant(7));
     QCOMPARE(teardownDone.at(0).at(2).toString(), part1Udi);
     QCOMPARE(calls(setupRequested), QList<QVariantList>{{other}});
@@ -403,6 +401,12 @@ void TestStorage::opticalFlags()
     QCOMPARE(drive->property("supportedMedia"), QVariant(129));
     QCOMPARE(drive->property("writeSpeeds").value<QList<int>>(), QList<int>({4234, 2822, 1411}));
     QCOMPARE(drive->property("bus").toInt(), int(StorageDrive::Ide));
+    // Enumeration properties read as values of their enumeration, whoever asks first.
+    const QVariant bus = drive->property("bus");
+    QCOMPARE(bus.typeName(), "Hardel::StorageDrive::Bus");
+    QCOMPARE(bus.toString(), QStringLiteral("Ide"));
+    QCOMPARE(drive->property("driveType").typeName(), "Hardel::StorageDrive::DriveType");
+    QCOMPARE(media.typeName(), "Hardel::OpticalDrive::MediumTypes");
 
     Device discDevice(discUdi);
     auto *disc = discDevice.as<OpticalDisc>();
@@ -413,6 +417,8 @@ void TestStorage::opticalFlags()
     QCOMPARE(QVariant(3).value<OpticalDisc::ContentTypes>(), OpticalDisc::Audio | OpticalDisc::Data);
     QCOMPARE(disc->discType(), OpticalDisc::CdRecordable);
     QCOMPARE(disc->property("discType").toInt(), int(OpticalDisc::CdRecordable));
+    QCOMPARE(disc->property("discType").toString(), QStringLiteral("CdRecordable"));
+    QCOMPARE(disc->property("usage").typeName(), "Hardel::StorageVolume::UsageType");
     QVERIFY(disc->isAppendable());
     QCOMPARE(disc->property("appendable"), QVariant(true));
     QCOMPARE(disc->property("blank"), QVariant(false));

@@ -315,12 +315,18 @@ QObject *FakeDevice::makeInterfaceObject(const DeviceInterface::Type &type)
         return new FakeBattery(this);
     case DeviceInterface::NetworkShare:
         return new FakeNetworkShare(this);
-    case DeviceInterface::Block: return new FakeBlock(this);
-    case DeviceInterface::StorageAccess: return new FakeStorageAccess(this);
-    case DeviceInterface::StorageDrive: return new FakeStorage(this);
-    case DeviceInterface::OpticalDrive: return new FakeCdrom(this);
-    case DeviceInterface::StorageVolume: return new FakeVolume(this);
-    case DeviceInterface::OpticalDisc: return new FakeOpticalDisc(this);
+    case DeviceInterface::Block:
+        return new FakeBlock(this);
+    case DeviceInterface::StorageAccess:
+        return new FakeStorageAccess(this);
+    case DeviceInterface::StorageDrive:
+        return new FakeStorage(this);
+    case DeviceInterface::OpticalDrive:
+        return new FakeCdrom(this);
+    case DeviceInterface::StorageVolume:
+        return new FakeVolume(this);
+    case DeviceInterface::OpticalDisc:
+        return new FakeOpticalDisc(this);
     default:
         break;
     }

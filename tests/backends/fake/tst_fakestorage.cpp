@@ -112,7 +112,6 @@ class TestFakeStorage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
     void words_data();
     void words();
     void writeSpeeds_data();
@@ -126,12 +125,6 @@ private Q_SLOTS:
     void externalChangesAreAnnounced();
     void ejectDoesNothing();
 };
-
-void TestFakeStorage::initTestCase()
-{
-    // Spies store the error argument of the completion signals.
-    qRegisterMetaType<Hardel::ErrorType>("Hardel::ErrorType");
-}
 
 void TestFakeStorage::words_data()
 {

@@ -1,0 +1,58 @@
+// Lists the machine named by HARDEL_FAKEHW, unplugs one device through the simulated manager
+// and checks that the application hears of it. Exit code 0 when everything holds.
+
+#include <Hardel/Device>
+#include <Hardel/DeviceNotifier>
+#include <Hardel/private/fakemanager.h>
+#include <Hardel/private/managerbase_p.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        err << "usage: hardel-consumer <expected device count> <udi to unplug>\n";
+        return 2;
+    }
+    const int expected = args.at(1).toInt();
+    const QString victim = args.at(2);
+
+    const QList<Hardel::Device> devices = Hardel::Device::allDevices();
+    if (devices.size() != expected) {
+        err << "expected " << expected << " devices, got " << devices.size() << '\n';
+        return 1;
+    }
+    for (const Hardel::Device &device : devices) {
+        QTextStream(stdout) << device.udi() << ' ' << device.icon() << '\n';
+    }
+
+    auto *base = static_cast<Hardel::ManagerBasePrivate *>(
+        Hardel::DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
+    auto *manager = base ? qobject_cast<Hardel::Backends::Fake::FakeManager *>(base->managerList().value(0)) : nullptr;
+    if (!manager || !manager->loadedDevice(victim)) {
+        err << "no simulated manager, or it lacks " << victim << '\n';
+        return 1;
+    }
+
+    QString removed;
+    bool validAtRemoval = true;
+    QObject::connect(Hardel::DeviceNotifier::instance(), &Hardel::DeviceNotifier::deviceRemoved, [&](const QString &udi) {
+        removed = udi;
+        validAtRemoval = Hardel::Device(udi).isValid();
+    });
+    const Hardel::Device kept(victim);
+    manager->unplug(victim);
+    if (removed != victim || validAtRemoval || kept.isValid()) {
+        err << "unplug was not announced as expected\n";
+        return 1;
+    }
+    if (Hardel::Device::allDevices().size() != expected - 1) {
+        err << "the unplugged device is still listed\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,237 @@
+#include <Hardel/Device>
+#include <Hardel/DeviceInterface>
+#include <Hardel/DeviceNotifier>
+#include <Hardel/Predicate>
+
+#include <QtCore/QThread>
+#include <QtCore/private/qhooks_p.h>
+#include <QtTest/QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "predicatetesthelpers.h"
+
+using Hardel::Device;
+using Hardel::DeviceInterface;
+using Hardel::DeviceNotifier;
+using Hardel::Predicate;
+
+Q_DECLARE_METATYPE(Hardel::Predicate)
+
+namespace
+{
+QString fake(const char *name)
+{
+    return QStringLiteral("/org/brunto/hardel/fakehw/") + QLatin1String(name);
+}
+
+QStringList udis(const QList<Device> &devices)
+{
+    QStringList list;
+    for (const Device &device : devices) {
+        list << device.udi();
+    }
+    return list;
+}
+
+QStringList fakes(std::initializer_list<const char *> names)
+{
+    QStringList list;
+    for (const char *name : names) {
+        list << fake(name);
+    }
+    return list;
+}
+
+// Counts the QObjects constructed while @p run runs, through Qt's object hooks.
+int objectsMade(const std::function<void()> &run)
+{
+    static int count = 0;
+    static quintptr previous = 0;
+    count = 0;
+    previous = qtHookData[QHooks::AddQObject];
+    qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(+[](QObject *object) {
+        ++count;
+        if (previous) {
+            reinterpret_cast<QHooks::AddQObjectCallback>(previous)(object);
+        }
+    });
+    run();
+    qtHookData[QHooks::AddQObject] = previous;
+    return count;
+}
+}
+
+class DeviceListingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void listFromType_data();
+    void listFromType();
+    void listFromQuery_data();
+    void listFromQuery();
+    void unparsableText_data();
+    void unparsableText();
+    void unparsableTextLeavesRegistryAlone();
+    void queryAsksOnlyForItsTypes();
+};
+
+void DeviceListingTest::initTestCase()
+{
+    QVERIFY(qputenv("HARDEL_FAKEHW", QByteArray(HARDEL_TEST_DATA "/listing.xml")));
+    QCOMPARE(Device::allDevices().size(), 7);
+}
+
+void DeviceListingTest::listFromType_data()
+{
+    QTest::addColumn<DeviceInterface::Type>("type");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::addRow("block devices") << DeviceInterface::Block << QString()
+                                   << fakes({"b-disk", "c-part", "e-disk", "f-part"});
+    QTest::addRow("volumes") << DeviceInterface::StorageVolume << QString() << fakes({"a-volume", "c-part", "f-part"});
+    QTest::addRow("children of a disk") << DeviceInterface::Block << fake("b-disk") << fakes({"c-part"});
+    QTest::addRow("type no device has") << DeviceInterface::Camera << QString() << QStringList();
+    // The manager would answer every device for Unknown; it does not offer that type.
+    QTest::addRow("type the manager does not offer") << DeviceInterface::Unknown << QString() << QStringList();
+    QTest::addRow("type without key") << DeviceInterface::Type(11) << QString() << QStringList();
+}
+
+void DeviceListingTest::listFromType()
+{
+    QFETCH(DeviceInterface::Type, type);
+    QFETCH(QString, parent);
+    QFETCH(QStringList, expected);
+    QCOMPARE(udis(Device::listFromType(type, parent)), expected);
+}
+
+void DeviceListingTest::listFromQuery_data()
+{
+    QTest::addColumn<Predicate>("predicate");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("viaText"); // the printed predicate lists the same
+
+    const QStringList all = fakes({"a-volume", "b-disk", "c-part", "computer", "d-battery", "e-disk", "f-part"});
+    const auto parse = [](const char *text) { return Predicate::fromString(QString::fromLatin1(text)); };
+
+    QTest::addRow("interface check") << parse("IS Battery") << QString() << fakes({"d-battery"}) << true;
+    // Grouped by the first type that returned each device, types in ascending order, no repeats.
+    QTest::addRow("two types") << parse("[IS StorageVolume OR IS Block]") << QString()
+                               << fakes({"b-disk", "c-part", "e-disk", "f-part", "a-volume"}) << true;
+    QTest::addRow("two types, other order") << parse("[IS Block OR IS StorageVolume]") << QString()
+                                            << fakes({"b-disk", "c-part", "e-disk", "f-part", "a-volume"}) << true;
+    QTest::addRow("five types") << parse("[[IS Battery OR IS StorageVolume] OR [IS StorageDrive OR [IS StorageAccess OR IS Block]]]")
+                                << QString() << fakes({"b-disk", "c-part", "e-disk", "f-part", "a-volume", "d-battery"})
+                                << true;
+    QTest::addRow("conjunction") << parse("[IS Block AND IS StorageVolume]") << QString() << fakes({"c-part", "f-part"}) << true;
+    QTest::addRow("children only") << parse("[IS Block OR IS StorageVolume]") << fake("e-disk") << fakes({"f-part"}) << true;
+    QTest::addRow("property check") << parse("GenericInterface.objectName == ''") << QString() << all << true;
+    QTest::addRow("type no manager offers") << parse("IS Unknown") << QString() << QStringList() << true;
+    QTest::addRow("invalid operand") << (Predicate() | Predicate(DeviceInterface::Battery)) << QString()
+                                     << fakes({"d-battery"}) << false;
+    QTest::addRow("invalid predicate lists every device") << Predicate() << QString() << all << false;
+    QTest::addRow("invalid predicate ignores the parent") << Predicate() << fake("b-disk") << all << false;
+}
+
+void DeviceListingTest::listFromQuery()
+{
+    QFETCH(Predicate, predicate);
+    QFETCH(QString, parent);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, viaText);
+
+    const QList<Device> devices = Device::listFromQuery(predicate, parent);
+    QCOMPARE(udis(devices), expected);
+    for (const Device &device : devices) {
+        QVERIFY(device.isValid());
+    }
+    if (viaText) {
+        QCOMPARE(udis(Device::listFromQuery(predicate.toString(), parent)), expected);
+    }
+}
+
+void DeviceListingTest::unparsableText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QStringList syntax{QStringLiteral("ERROR from hardel predicate parser: syntax error")};
+    QTest::addRow("empty") << QString() << syntax;
+    QTest::addRow("pair without brackets") << QStringLiteral("IS Battery AND IS Block") << syntax;
+    QTest::addRow("no such interface") << QStringLiteral("IS battery") << QStringList();
+}
+
+void DeviceListingTest::unparsableText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, warnings);
+
+    for (const QString &warning : warnings) {
+        QTest::ignoreMessage(QtWarningMsg, warning.toUtf8().constData());
+    }
+    PredicateTest::MessageRecorder recorder;
+    QVERIFY(Device::listFromQuery(text).isEmpty());
+    QCOMPARE(recorder.messages(), warnings);
+}
+
+void DeviceListingTest::unparsableTextLeavesRegistryAlone()
+{
+    // A thread of its own has no registry yet; making one reads the machine file, which the
+    // simulated manager logs.
+    PredicateTest::MessageRecorder recorder(false);
+    QStringList afterBadQuery;
+    int found = -1;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        Device::listFromQuery(QStringLiteral("[IS Battery]"));
+        afterBadQuery = recorder.messages();
+        found = Device::listFromQuery(QStringLiteral("IS Battery")).size();
+    }));
+    thread->start();
+    QVERIFY(thread->wait());
+
+    QCOMPARE(afterBadQuery, QStringList{QStringLiteral("ERROR from hardel predicate parser: syntax error")});
+    QCOMPARE(found, 1);
+    const QStringList all = recorder.messages();
+    QCOMPARE(all.size(), 2);
+    QVERIFY2(all.at(1).contains(QLatin1String("Parsing fake computer XML")), qPrintable(all.at(1)));
+}
+
+void DeviceListingTest::queryAsksOnlyForItsTypes()
+{
+    // Listing the batteries by type makes a record and a backend object per battery and nothing
+    // else; a battery query must make no more, in particular no backend objects for the disks.
+    // A thread of its own starts with a registry in which no device is kept alive yet.
+    int byType = -1;
+    int byQuery = -1;
+    int everything = -1;
+    QStringList byTypeList;
+    QStringList byQueryList;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        DeviceNotifier::instance();
+        QList<Device> devices;
+        byType = objectsMade([&] { devices = Device::listFromType(DeviceInterface::Battery); });
+        byTypeList = udis(devices);
+        devices.clear();
+        byQuery = objectsMade([&] { devices = Device::listFromQuery(Predicate(DeviceInterface::Battery)); });
+        byQueryList = udis(devices);
+        devices.clear();
+        // The count does see the other devices when a query asks for them.
+        everything = objectsMade([&] { devices = Device::listFromQuery(Predicate()); });
+    }));
+    thread->start();
+    QVERIFY(thread->wait());
+
+    QCOMPARE(byTypeList, fakes({"d-battery"}));
+    QCOMPARE(byQueryList, byTypeList);
+    QVERIFY(byType > 0);
+    QCOMPARE(byQuery, byType);
+    QCOMPARE(everything, 7 * byType);
+}
+
+QTEST_GUILESS_MAIN(DeviceListingTest)
+#include "tst_devicelisting.moc"

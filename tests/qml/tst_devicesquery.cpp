@@ -1,0 +1,103 @@
+// The result set shared by Devices elements, tested directly: its meta-object and the table of
+// shared sets that keeps one live set per query text.
+
+#include "devicesquery_p.h"
+
+#include <Hardel/devicenotifier.h>
+#include <Hardel/private/managerbase_p.h>
+
+#include <QtCore/QPointer>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace Hardel;
+
+class TestDevicesQuery : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void metaObject();
+    void oneSetPerQueryText();
+    void deviceAnnouncedAgainIsListedOnce();
+
+private:
+    QObject *manager() const;
+};
+
+void TestDevicesQuery::initTestCase()
+{
+    qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/qmldevices.xml"));
+    QVERIFY(manager());
+}
+
+QObject *TestDevicesQuery::manager() const
+{
+    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
+    const QList<QObject *> managers = base ? base->managerList() : QList<QObject *>();
+    return managers.isEmpty() ? nullptr : managers.first();
+}
+
+void TestDevicesQuery::metaObject()
+{
+    const QMetaObject &mo = DevicesQueryPrivate::staticMetaObject;
+    QCOMPARE(mo.className(), "Hardel::DevicesQueryPrivate");
+    QCOMPARE(mo.superClass(), &QObject::staticMetaObject);
+    const QList<QPair<QMetaMethod::MethodType, QByteArray>> methods{
+        {QMetaMethod::Signal, "deviceAdded(QString)"},
+        {QMetaMethod::Signal, "deviceRemoved(QString)"},
+        {QMetaMethod::Slot, "addDevice(QString)"},
+        {QMetaMethod::Slot, "removeDevice(QString)"},
+    };
+    QCOMPARE(mo.methodCount() - mo.methodOffset(), methods.count());
+    for (int i = 0; i < methods.count(); ++i) {
+        const QMetaMethod method = mo.method(mo.methodOffset() + i);
+        QCOMPARE(method.methodSignature(), methods.at(i).second);
+        QCOMPARE(method.methodType(), methods.at(i).first);
+        QCOMPARE(method.access(), QMetaMethod::Public);
+        QCOMPARE(method.parameterNames(), QList<QByteArray>{"udi"});
+    }
+    QCOMPARE(mo.propertyCount(), mo.propertyOffset());
+}
+
+void TestDevicesQuery::oneSetPerQueryText()
+{
+    const QString query = QStringLiteral("IS Battery");
+    QSharedPointer<DevicesQueryPrivate> first = DevicesQueryPrivate::sharedSetFor(query);
+    QSharedPointer<DevicesQueryPrivate> second = DevicesQueryPrivate::sharedSetFor(query);
+    QVERIFY(first);
+    QCOMPARE(second.data(), first.data());
+    QCOMPARE(first->query(), query);
+    QCOMPARE(first->count(), 2);
+    QSharedPointer<DevicesQueryPrivate> other = DevicesQueryPrivate::sharedSetFor(QStringLiteral("IS  Battery"));
+    QVERIFY(other.data() != first.data());
+    QVERIFY(!first->parent());
+
+    QPointer<DevicesQueryPrivate> watch = first.data();
+    first.reset();
+    QVERIFY(watch);
+    second.reset();
+    QVERIFY(!watch);
+    QSharedPointer<DevicesQueryPrivate> fresh = DevicesQueryPrivate::sharedSetFor(query);
+    QVERIFY(fresh);
+    QCOMPARE(fresh->count(), 2);
+    QCOMPARE(DevicesQueryPrivate::sharedSetFor(query).data(), fresh.data());
+}
+
+void TestDevicesQuery::deviceAnnouncedAgainIsListedOnce()
+{
+    // Reading the machine file again announces every present device once more.
+    QSharedPointer<DevicesQueryPrivate> set = DevicesQueryPrivate::sharedSetFor(QStringLiteral("IS Battery"));
+    const QStringList before = set->matchingUdis();
+    QCOMPARE(before.count(), 2);
+    QSignalSpy added(set.data(), &DevicesQueryPrivate::deviceAdded);
+    QVERIFY(added.isValid());
+    QVERIFY(QMetaObject::invokeMethod(manager(), "parseMachineFile"));
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(set->matchingUdis(), before);
+}
+
+QTEST_GUILESS_MAIN(TestDevicesQuery)
+
+#include "tst_devicesquery.moc"

@@ -1,0 +1,253 @@
+// "hardel check": each kind of mistake in a machine file, found with its line and column.
+
+#include "hardelprocess.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+namespace
+{
+// A device element on one line, so that positions are easy to read off the table below.
+QByteArray device(const char *name, const QByteArray &properties)
+{
+    return "  <device udi=\"/org/brunto/hardel/fakehw/" + QByteArray(name) + "\">" + properties + "</device>\n";
+}
+
+QByteArray prop(const char *key, const char *value)
+{
+    return "<property key=\"" + QByteArray(key) + "\">" + QByteArray(value) + "</property>";
+}
+
+QByteArray machine(const QByteArray &devices)
+{
+    return "<?xml version=\"1.0\"?>\n<machine>\n" + devices + "</machine>\n";
+}
+}
+
+class TestHardelCheck : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanFiles_data();
+    void cleanFiles();
+    void problems_data();
+    void problems();
+    void textReport();
+    void unreadable();
+
+private:
+    QTemporaryDir m_dir;
+    HardelRun check(const QByteArray &xml, bool json);
+};
+
+void TestHardelCheck::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+HardelRun TestHardelCheck::check(const QByteArray &xml, bool json)
+{
+    const QString path = m_dir.path() + QStringLiteral("/machine.xml");
+    if (!writeFile(path, xml)) {
+        return HardelRun();
+    }
+    QStringList arguments{QStringLiteral("check"), path};
+    if (json) {
+        arguments.insert(1, QStringLiteral("--json"));
+    }
+    return runHardel(arguments);
+}
+
+void TestHardelCheck::cleanFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addRow("tool fixture") << testMachine();
+    QTest::addRow("example machine") << QStringLiteral(HARDEL_EXAMPLES_DIR "/machines/example.xml");
+}
+
+void TestHardelCheck::cleanFiles()
+{
+    QFETCH(QString, file);
+    if (!QFile::exists(file)) {
+        QSKIP("the file is not there");
+    }
+    const HardelRun run = runHardel({QStringLiteral("check"), file});
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, file + QStringLiteral(": no problems found\n"));
+    QCOMPARE(run.exitCode, 0);
+}
+
+void TestHardelCheck::problems_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("kind"); // empty: the file is clean
+    QTest::addColumn<QByteArray>("at"); // the problem is reported where the last occurrence of this text begins
+    QTest::addColumn<int>("line");     // where "at" is empty
+    QTest::addColumn<int>("column");
+
+    const QByteArray disk = prop("interfaces", "Block,StorageDrive");
+
+    // Errors of the XML reader are reported where it stopped.
+    QTest::addRow("tags do not match") << QByteArray("<machine>\n  <device udi=\"x\">\n    <property key=\"a\">b</propert>\n</machine>\n")
+                                       << QStringLiteral("xml-error") << QByteArray() << 3 << 34;
+    QTest::addRow("empty file") << QByteArray() << QStringLiteral("xml-error") << QByteArray() << 1 << 1;
+    QTest::addRow("unsupported encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"klingon\"?>\n<machine/>\n")
+                                          << QStringLiteral("xml-error") << QByteArray() << 1 << 41;
+
+    QTest::addRow("device inside a device")
+        << machine("  <device udi=\"/org/brunto/hardel/fakehw/a\">" + prop("name", "A") + "\n    <device udi=\"/org/brunto/hardel/fakehw/b\">"
+                   + prop("name", "B") + "</device>\n  </device>\n")
+        << QStringLiteral("unread-device") << QByteArray("<device udi=\"/org/brunto/hardel/fakehw/b\"") << 0 << 0;
+    QTest::addRow("device inside another element")
+        << machine("  <group>\n" + device("a", prop("name", "A")) + "  </group>\n") << QStringLiteral("unread-device")
+        << QByteArray("<device") << 0 << 0;
+    QTest::addRow("device as the document element")
+        << QByteArray("<device udi=\"/org/brunto/hardel/fakehw/a\">" + prop("name", "A") + "</device>\n")
+        << QStringLiteral("unread-device") << QByteArray("<device") << 0 << 0;
+    QTest::addRow("device without properties")
+        << machine(device("a", "<name>A</name>")) << QStringLiteral("no-properties") << QByteArray("<device") << 0 << 0;
+    QTest::addRow("repeated UDI") << machine(device("a", prop("name", "A")) + device("a", prop("name", "B")))
+                                  << QStringLiteral("repeated-udi") << QByteArray("<device") << 0 << 0;
+    QTest::addRow("repeated key") << machine(device("a", prop("name", "A") + prop("name", "B")))
+                                  << QStringLiteral("repeated-key") << QByteArray("<property") << 0 << 0;
+    QTest::addRow("UDI outside the prefix")
+        << machine("  <device udi=\"/org/brunto/hardel/fake/a\">" + prop("name", "A") + "</device>\n")
+        << QStringLiteral("udi-outside-prefix") << QByteArray("<device") << 0 << 0;
+    QTest::addRow("device without UDI") << machine("  <device>" + prop("name", "A") + "</device>\n")
+                                        << QStringLiteral("missing-udi") << QByteArray("<device") << 0 << 0;
+    QTest::addRow("property without key") << machine(device("a", "<property>A</property>")) << QStringLiteral("missing-key")
+                                          << QByteArray("<property") << 0 << 0;
+    QTest::addRow("parent names no device")
+        << machine(device("a", prop("name", "A")) + device("b", prop("parent", "/org/brunto/hardel/fakehw/c")))
+        << QStringLiteral("unknown-parent") << QByteArray("<property key=\"parent\"") << 0 << 0;
+    QTest::addRow("parents loop")
+        << machine(device("a", prop("parent", "/org/brunto/hardel/fakehw/b")) + device("b", prop("parent", "/org/brunto/hardel/fakehw/a")))
+        << QStringLiteral("parent-loop") << QByteArray("<device udi=\"/org/brunto/hardel/fakehw/a\"") << 0 << 0;
+    QTest::addRow("own parent") << machine(device("a", prop("parent", "/org/brunto/hardel/fakehw/a")))
+                                << QStringLiteral("parent-loop") << QByteArray("<device") << 0 << 0;
+    QTest::addRow("unknown interface") << machine(device("a", prop("interfaces", "Block,Disk")))
+                                       << QStringLiteral("unknown-interface") << QByteArray("<property") << 0 << 0;
+    QTest::addRow("blank after a comma") << machine(device("a", prop("interfaces", "Block, StorageVolume")))
+                                         << QStringLiteral("unknown-interface") << QByteArray("<property") << 0 << 0;
+    QTest::addRow("comma too many") << machine(device("a", prop("interfaces", "Block,StorageVolume,")))
+                                    << QStringLiteral("unknown-interface") << QByteArray("<property") << 0 << 0;
+    QTest::addRow("interface in lower case") << machine(device("a", prop("interfaces", "battery")))
+                                             << QStringLiteral("unknown-interface") << QByteArray("<property") << 0 << 0;
+    QTest::addRow("no interface of its own") << machine(device("a", prop("interfaces", "Unknown")))
+                                             << QStringLiteral("unknown-interface") << QByteArray("<property") << 0 << 0;
+
+    // Each word table, checked on a device listing an interface that reads the key.
+    const QByteArray word = "<property key=\"";
+    QTest::addRow("bus word") << machine(device("a", disk + prop("bus", "USB"))) << QStringLiteral("unknown-word") << word + "bus" << 0 << 0;
+    QTest::addRow("drive type word") << machine(device("a", disk + prop("driveType", "harddisk")))
+                                     << QStringLiteral("unknown-word") << word + "driveType" << 0 << 0;
+    QTest::addRow("optical drive reads the bus")
+        << machine(device("a", prop("interfaces", "OpticalDrive") + prop("bus", "firewire")))
+        << QStringLiteral("unknown-word") << word + "bus" << 0 << 0;
+    QTest::addRow("optical disc reads the usage")
+        << machine(device("a", prop("interfaces", "OpticalDisc") + prop("usage", "filesystem,raid")))
+        << QStringLiteral("unknown-word") << word + "usage" << 0 << 0;
+    QTest::addRow("usage word") << machine(device("a", prop("interfaces", "StorageVolume") + prop("usage", "swap")))
+                                << QStringLiteral("unknown-word") << word + "usage" << 0 << 0;
+    QTest::addRow("media after a blank") << machine(device("a", prop("interfaces", "OpticalDrive") + prop("supportedMedia", "cdr, dvd")))
+                                         << QStringLiteral("unknown-word") << word + "supportedMedia" << 0 << 0;
+    QTest::addRow("content word") << machine(device("a", prop("interfaces", "OpticalDisc") + prop("availableContent", "audio,video")))
+                                  << QStringLiteral("unknown-word") << word + "availableContent" << 0 << 0;
+    QTest::addRow("disc type word") << machine(device("a", prop("interfaces", "OpticalDisc") + prop("discType", "cdrom")))
+                                    << QStringLiteral("unknown-word") << word + "discType" << 0 << 0;
+    QTest::addRow("battery type word") << machine(device("a", prop("interfaces", "Battery") + prop("batteryType", "phone")))
+                                       << QStringLiteral("unknown-word") << word + "batteryType" << 0 << 0;
+    QTest::addRow("charge state word") << machine(device("a", prop("interfaces", "Battery") + prop("chargeState", "Charging")))
+                                       << QStringLiteral("unknown-word") << word + "chargeState" << 0 << 0;
+    QTest::addRow("share type word") << machine(device("a", prop("interfaces", "NetworkShare") + prop("type", "NFS")))
+                                     << QStringLiteral("unknown-word") << word + "type" << 0 << 0;
+    QTest::addRow("instruction set word") << machine(device("a", prop("interfaces", "Processor") + prop("instructionSets", "mmx,ssse3")))
+                                          << QStringLiteral("unknown-word") << word + "instructionSets" << 0 << 0;
+    QTest::addRow("misspelt device element") << machine("  <Device udi=\"/org/brunto/hardel/fakehw/a\">" + prop("name", "A") + "</Device>\n")
+                                             << QStringLiteral("misspelt-element") << QByteArray("<Device") << 0 << 0;
+    QTest::addRow("misspelt property element") << machine(device("a", prop("name", "A") + "<Property key=\"b\">B</Property>"))
+                                               << QStringLiteral("misspelt-element") << QByteArray("<Property") << 0 << 0;
+    QTest::addRow("position on a later line")
+        << machine(device("a", prop("name", "A")) + "  <device udi=\"/org/brunto/hardel/fakehw/b\">\n    <!-- note -->\n    "
+                   + prop("interfaces", "Block,,StorageVolume") + "\n  </device>\n")
+        << QStringLiteral("unknown-interface") << QByteArray("<property") << 0 << 0;
+
+    // What the backend reads as intended is clean.
+    QTest::addRow("word on a device without the interface") << machine(device("a", prop("bus", "USB"))) << QString() << QByteArray() << 0 << 0;
+    QTest::addRow("media list simplified") << machine(device("a", prop("interfaces", "OpticalDrive") + prop("supportedMedia", " cdr,dvd ")))
+                                           << QString() << QByteArray() << 0 << 0;
+    QTest::addRow("empty lists") << machine(device("a", prop("interfaces", "") + prop("availableContent", "")))
+                                 << QString() << QByteArray() << 0 << 0;
+    QTest::addRow("other elements and a key named udi")
+        << machine("  <!-- a comment -->\n  <note>ignored</note>\n" + device("a", prop("udi", "x") + "<extra/>")) << QString()
+        << QByteArray() << 0 << 0;
+}
+
+void TestHardelCheck::problems()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, at);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    if (!at.isEmpty()) {
+        const int index = xml.lastIndexOf(at);
+        QVERIFY(index >= 0);
+        line = xml.left(index).count('\n') + 1;
+        const int lineStart = index == 0 ? 0 : xml.lastIndexOf('\n', index - 1) + 1;
+        column = index - lineStart + 1;
+    }
+
+    const HardelRun run = check(xml, true);
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, kind.isEmpty() ? 0 : 1);
+    const QJsonObject report = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(report.value(QStringLiteral("clean")).toBool(), kind.isEmpty());
+    const QJsonArray problems = report.value(QStringLiteral("problems")).toArray();
+    if (kind.isEmpty()) {
+        QVERIFY2(problems.isEmpty(), qPrintable(run.out));
+        return;
+    }
+    QVERIFY2(problems.size() == 1, qPrintable(run.out));
+    const QJsonObject problem = problems.at(0).toObject();
+    QCOMPARE(problem.value(QStringLiteral("kind")).toString(), kind);
+    QCOMPARE(problem.value(QStringLiteral("line")).toInt(), line);
+    QCOMPARE(problem.value(QStringLiteral("column")).toInt(), column);
+    QVERIFY(!problem.value(QStringLiteral("message")).toString().isEmpty());
+}
+
+void TestHardelCheck::textReport()
+{
+    // One line per problem in file order, "file:line:column: message", then a count.
+    const QByteArray xml = machine(device("b", prop("interfaces", "Block, StorageVolume")) + device("a", prop("parent", "/x")));
+    const HardelRun run = check(xml, false);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    const QString file = m_dir.path() + QStringLiteral("/machine.xml");
+    const QStringList expected = {
+        file + QStringLiteral(":3:45: \" StorageVolume\" is no interface name; the blank after the comma is part of the name: "
+                              "write the names separated by a bare comma"),
+        file + QStringLiteral(":4:45: parent \"/x\" names no device of this file"),
+        file + QStringLiteral(": 2 problems"),
+    };
+    QCOMPARE(run.outLines(), expected);
+}
+
+void TestHardelCheck::unreadable()
+{
+    const HardelRun run = runHardel({QStringLiteral("check"), m_dir.path() + QStringLiteral("/missing.xml")});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(QLatin1String("cannot read")), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(TestHardelCheck)
+#include "tst_hardelcheck.moc"

@@ -1,0 +1,410 @@
+// The read-only commands of the hardel tool: list, query, details and storage, their help and
+// their answers to bad arguments.
+
+#include "hardelprocess.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+namespace
+{
+QStringList firstColumn(const HardelRun &run)
+{
+    QStringList column;
+    const QStringList lines = run.outLines();
+    for (const QString &line : lines.mid(1)) { // past the header
+        column << line.section(QLatin1Char(' '), 0, 0);
+    }
+    return column;
+}
+
+QJsonValue parseJson(const HardelRun &run)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qWarning("not JSON: %s", qPrintable(run.out));
+        return QJsonValue();
+    }
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+QStringList udisOf(const QJsonArray &devices)
+{
+    QStringList udis;
+    for (const QJsonValue &device : devices) {
+        udis << device.toObject().value(QStringLiteral("udi")).toString();
+    }
+    return udis;
+}
+
+QJsonObject findDevice(const QJsonArray &devices, const QString &udi)
+{
+    for (const QJsonValue &device : devices) {
+        if (device.toObject().value(QStringLiteral("udi")).toString() == udi) {
+            return device.toObject();
+        }
+    }
+    return QJsonObject();
+}
+}
+
+class TestHardelList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listTree();
+    void listSelections_data();
+    void listSelections();
+    void listJson();
+    void query_data();
+    void query();
+    void detailsText();
+    void detailsJson();
+    void storage_data();
+    void storage();
+    void help_data();
+    void help();
+    void badArguments_data();
+    void badArguments();
+};
+
+void TestHardelList::listTree()
+{
+    // Children under their parent, a three-level subtree, columns aligned, "-" for empty fields.
+    const HardelRun run = runHardel({QStringLiteral("--machine"), testMachine(), QStringLiteral("list")});
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QStringList expected = {
+        QStringLiteral("UDI                                          PRODUCT        VENDOR  ICON           EMBLEMS"),
+        QStringLiteral("/org/brunto/hardel/fakehw/computer           Test Computer  Hardel  system         -"),
+        QStringLiteral("├─/org/brunto/hardel/fakehw/acpi_BAT0        Battery Bay    -       hwinfo         -"),
+        QStringLiteral("├─/org/brunto/hardel/fakehw/cdrom            DVD Writer     -       cdrom-unmount  -"),
+        QStringLiteral("├─/org/brunto/hardel/fakehw/cpu0             CPU            -       cpu            -"),
+        QStringLiteral("└─/org/brunto/hardel/fakehw/storage_disk     USB Disk       Acme    hdd-unmount    -"),
+        QStringLiteral("  ├─/org/brunto/hardel/fakehw/volume_sda1    Data           -       blockdevice    emblem-mounted"),
+        QStringLiteral("  └─/org/brunto/hardel/fakehw/volume_sda2    Extended       -       blockdevice    -"),
+        QStringLiteral("    └─/org/brunto/hardel/fakehw/volume_sda5  Photos         -       blockdevice    emblem-unmounted"),
+    };
+    QCOMPARE(run.outLines(), expected);
+}
+
+void TestHardelList::listSelections_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("firstColumn");
+
+    QTest::addRow("flat, in UDI order") << QStringList{QStringLiteral("--flat")}
+                                        << QStringList{udi("acpi_BAT0"), udi("cdrom"), udi("computer"), udi("cpu0"),
+                                                       udi("storage_disk"), udi("volume_sda1"), udi("volume_sda2"),
+                                                       udi("volume_sda5")};
+    // sda5's parent is listed; sda1's and sda2's parent (the disk) is not, so they are roots.
+    QTest::addRow("type: nearest listed ancestor")
+        << QStringList{QStringLiteral("--type"), QStringLiteral("StorageVolume")}
+        << QStringList{udi("volume_sda1"), udi("volume_sda2"), QStringLiteral("└─") + udi("volume_sda5")};
+    // The logical volume's parent is filtered out, so it hangs under its grandparent.
+    QTest::addRow("query: skips an unlisted parent")
+        << QStringList{QStringLiteral("--query"), QStringLiteral("[IS StorageDrive OR IS StorageAccess]")}
+        << QStringList{udi("storage_disk"), QStringLiteral("├─") + udi("volume_sda1"), QStringLiteral("└─") + udi("volume_sda5")};
+    QTest::addRow("query and type together")
+        << QStringList{QStringLiteral("--type"), QStringLiteral("Block"), QStringLiteral("--query"),
+                       QStringLiteral("StorageVolume.usage == 'FileSystem'"), QStringLiteral("--flat")}
+        << QStringList{udi("volume_sda1"), udi("volume_sda5")};
+    QTest::addRow("nothing matches") << QStringList{QStringLiteral("--type"), QStringLiteral("Camera")} << QStringList();
+}
+
+void TestHardelList::listSelections()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, firstColumn);
+    const HardelRun run = runHardel(QStringList{QStringLiteral("-m"), testMachine(), QStringLiteral("list")} + options);
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(::firstColumn(run), firstColumn);
+}
+
+void TestHardelList::listJson()
+{
+    const HardelRun tree = runHardel({QStringLiteral("-m"), testMachine(), QStringLiteral("list"), QStringLiteral("--json")});
+    QVERIFY(tree.finished);
+    QCOMPARE(tree.exitCode, 0);
+    const QJsonArray roots = parseJson(tree).toArray();
+    QCOMPARE(udisOf(roots), QStringList{udi("computer")});
+    const QJsonArray children = roots.at(0).toObject().value(QStringLiteral("children")).toArray();
+    QCOMPARE(udisOf(children), (QStringList{udi("acpi_BAT0"), udi("cdrom"), udi("cpu0"), udi("storage_disk")}));
+    const QJsonObject disk = findDevice(children, udi("storage_disk"));
+    QCOMPARE(disk.value(QStringLiteral("product")).toString(), QStringLiteral("USB Disk"));
+    QCOMPARE(disk.value(QStringLiteral("vendor")).toString(), QStringLiteral("Acme"));
+    QCOMPARE(disk.value(QStringLiteral("icon")).toString(), QStringLiteral("hdd-unmount"));
+    QCOMPARE(disk.value(QStringLiteral("parentUdi")).toString(), udi("computer"));
+    QCOMPARE(disk.value(QStringLiteral("interfaces")).toArray(),
+             QJsonArray({QStringLiteral("GenericInterface"), QStringLiteral("Block"), QStringLiteral("StorageDrive")}));
+    const QJsonArray partitions = disk.value(QStringLiteral("children")).toArray();
+    QCOMPARE(udisOf(partitions), (QStringList{udi("volume_sda1"), udi("volume_sda2")}));
+    QCOMPARE(findDevice(partitions, udi("volume_sda1")).value(QStringLiteral("emblems")).toArray(),
+             QJsonArray({QStringLiteral("emblem-mounted")}));
+    QCOMPARE(udisOf(findDevice(partitions, udi("volume_sda2")).value(QStringLiteral("children")).toArray()),
+             QStringList{udi("volume_sda5")});
+
+    const HardelRun flat =
+        runHardel({QStringLiteral("-m"), testMachine(), QStringLiteral("list"), QStringLiteral("--json"), QStringLiteral("--flat")});
+    QVERIFY(flat.finished);
+    const QJsonArray all = parseJson(flat).toArray();
+    QCOMPARE(all.size(), 8);
+    for (const QJsonValue &device : all) {
+        QVERIFY(!device.toObject().contains(QStringLiteral("children")));
+    }
+}
+
+void TestHardelList::query_data()
+{
+    QTest::addColumn<QString>("predicate");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("udis");
+    QTest::addColumn<QString>("error");
+
+    QTest::addRow("interface") << QStringLiteral("IS StorageAccess") << 0
+                               << QStringList{udi("volume_sda1"), udi("volume_sda5")} << QString();
+    QTest::addRow("enumeration key") << QStringLiteral("StorageVolume.usage == 'PartitionTable'") << 0
+                                     << QStringList{udi("volume_sda2")} << QString();
+    QTest::addRow("no match") << QStringLiteral("IS Camera") << 0 << QStringList() << QString();
+    // The parser's own message reaches standard error.
+    QTest::addRow("syntax error") << QStringLiteral("IS Battery AND IS Processor") << 1 << QStringList()
+                                  << QStringLiteral("ERROR from hardel predicate parser: syntax error");
+    QTest::addRow("empty") << QString() << 1 << QStringList() << QStringLiteral("does not parse");
+    QTest::addRow("unknown interface") << QStringLiteral("IS battery") << 1 << QStringList()
+                                       << QStringLiteral("names no interface type");
+}
+
+void TestHardelList::query()
+{
+    QFETCH(QString, predicate);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, udis);
+    QFETCH(QString, error);
+    const HardelRun run = runHardel({QStringLiteral("-m"), testMachine(), QStringLiteral("query"), predicate});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.outLines(), udis);
+    if (error.isEmpty()) {
+        QCOMPARE(run.err, QString());
+    } else {
+        QVERIFY2(run.err.contains(error), qPrintable(run.err));
+    }
+}
+
+void TestHardelList::detailsText()
+{
+    const HardelRun run = runHardel({QStringLiteral("-m"), testMachine(), QStringLiteral("details"), udi("storage_disk")});
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    // Enumerations by their keys; inUse is computed from the mounted partition below the disk.
+    const QStringList expected = {
+        QStringLiteral("UDI:          /org/brunto/hardel/fakehw/storage_disk"),
+        QStringLiteral("Parent:       /org/brunto/hardel/fakehw/computer"),
+        QStringLiteral("Vendor:       Acme"),
+        QStringLiteral("Product:      USB Disk"),
+        QStringLiteral("Description:  USB Disk"),
+        QStringLiteral("Icon:         hdd-unmount"),
+        QStringLiteral("Emblems:      -"),
+        QStringLiteral("Interfaces:   GenericInterface, Block, StorageDrive"),
+        QString(),
+        QStringLiteral("GenericInterface"),
+        QStringLiteral("  properties:"),
+        QStringLiteral("    \"bus\": \"usb\""),
+        QStringLiteral("    \"device\": \"/dev/sda\""),
+        QStringLiteral("    \"driveType\": \"disk\""),
+        QStringLiteral("    \"interfaces\": \"Block,StorageDrive\""),
+        QStringLiteral("    \"isHotpluggable\": \"true\""),
+        QStringLiteral("    \"isRemovable\": \"true\""),
+        QStringLiteral("    \"major\": \"8\""),
+        QStringLiteral("    \"minor\": \"0\""),
+        QStringLiteral("    \"name\": \"USB Disk\""),
+        QStringLiteral("    \"parent\": \"/org/brunto/hardel/fakehw/computer\""),
+        QStringLiteral("    \"size\": \"1000000\""),
+        QStringLiteral("    \"vendor\": \"Acme\""),
+        QString(),
+        QStringLiteral("Block"),
+        QStringLiteral("  major: 8"),
+        QStringLiteral("  minor: 0"),
+        QStringLiteral("  device: \"/dev/sda\""),
+        QString(),
+        QStringLiteral("StorageDrive"),
+        QStringLiteral("  bus: Usb"),
+        QStringLiteral("  driveType: HardDisk"),
+        QStringLiteral("  removable: true"),
+        QStringLiteral("  hotpluggable: true"),
+        QStringLiteral("  inUse: true"),
+        QStringLiteral("  size: 1000000"),
+    };
+    QCOMPARE(run.outLines(), expected);
+}
+
+void TestHardelList::detailsJson()
+{
+    auto details = [](const char *name) {
+        const HardelRun run = runHardel({QStringLiteral("-m"), testMachine(), QStringLiteral("details"), QStringLiteral("--json"), udi(name)});
+        return run.exitCode == 0 ? parseJson(run).toObject().value(QStringLiteral("interfaces")).toObject() : QJsonObject();
+    };
+
+    const QJsonObject cdrom = details("cdrom");
+    const QJsonObject drive = cdrom.value(QStringLiteral("OpticalDrive")).toObject();
+    // An optical drive shows its storage-drive properties too; flags come as arrays of keys.
+    QCOMPARE(drive.value(QStringLiteral("bus")).toString(), QStringLiteral("Sata"));
+    QCOMPARE(drive.value(QStringLiteral("supportedMedia")).toArray(),
+             QJsonArray({QStringLiteral("Cdr"), QStringLiteral("Dvd"), QStringLiteral("Dvdplusrw")}));
+    QCOMPARE(drive.value(QStringLiteral("writeSpeeds")).toArray(), QJsonArray({24, 16}));
+    QCOMPARE(cdrom.value(QStringLiteral("GenericInterface")).toObject().value(QStringLiteral("properties")).toObject()
+                 .value(QStringLiteral("supportedMedia")).toString(),
+             QStringLiteral("cdr,dvd,dvdplusrw"));
+
+    const QJsonObject battery = details("acpi_BAT0").value(QStringLiteral("Battery")).toObject();
+    QCOMPARE(battery.value(QStringLiteral("type")).toString(), QStringLiteral("PrimaryBattery"));
+    QCOMPARE(battery.value(QStringLiteral("chargeState")).toString(), QStringLiteral("Discharging"));
+    QCOMPARE(battery.value(QStringLiteral("chargePercent")).toInt(), 50);
+    QCOMPARE(battery.value(QStringLiteral("technology")).toString(), QStringLiteral("UnknownTechnology"));
+
+    const QJsonObject cpu = details("cpu0").value(QStringLiteral("Processor")).toObject();
+    QCOMPARE(cpu.value(QStringLiteral("instructionSets")).toArray(),
+             QJsonArray({QStringLiteral("IntelMmx"), QStringLiteral("IntelSse")}));
+    QCOMPARE(cpu.value(QStringLiteral("maxSpeed")).toInt(), 2400);
+}
+
+void TestHardelList::storage_data()
+{
+    QTest::addColumn<QString>("path");       // relative to the temporary directory
+    QTest::addColumn<bool>("relative");      // given relative to the working directory
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("answer");     // UDI on success, error fragment otherwise
+
+    QTest::addRow("below the outer mount") << QStringLiteral("file") << false << 0 << udi("outer");
+    QTest::addRow("longest mount path wins") << QStringLiteral("inner/dir/file") << false << 0 << udi("inner");
+    QTest::addRow("the mount point itself") << QStringLiteral("inner") << false << 0 << udi("inner");
+    QTest::addRow("relative path") << QStringLiteral("inner/dir") << true << 0 << udi("inner");
+    QTest::addRow("partition table is never returned") << QStringLiteral("inner/table/file") << false << 0 << udi("inner");
+    QTest::addRow("sibling with a longer name") << QStringLiteral("inner2") << false << 0 << udi("outer");
+    QTest::addRow("missing path") << QStringLiteral("nothing/here") << false << 1 << QStringLiteral("does not exist");
+}
+
+void TestHardelList::storage()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, relative);
+    QFETCH(int, exitCode);
+    QFETCH(QString, answer);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    for (const char *sub : {"inner/dir", "inner/table", "inner2"}) {
+        QVERIFY(QDir(root).mkpath(QLatin1String(sub)));
+    }
+    for (const char *file : {"file", "inner/dir/file", "inner/table/file"}) {
+        QVERIFY(writeFile(root + QLatin1Char('/') + QLatin1String(file), "x"));
+    }
+    auto volume = [](const char *name, const QString &mountPoint, const char *usage) {
+        return QStringLiteral("<device udi=\"/org/brunto/hardel/fakehw/%1\">"
+                              "<property key=\"interfaces\">StorageVolume,StorageAccess</property>"
+                              "<property key=\"usage\">%2</property><property key=\"isMounted\">true</property>"
+                              "<property key=\"mountPoint\">%3</property></device>\n")
+            .arg(QLatin1String(name), QLatin1String(usage), mountPoint);
+    };
+    const QString machine = QStringLiteral("<machine>\n") + volume("inner", root + QStringLiteral("/inner"), "filesystem")
+        + volume("outer", root, "filesystem") + volume("table", root + QStringLiteral("/inner/table"), "partitiontable")
+        + QStringLiteral("</machine>\n");
+    const QString machineFile = root + QStringLiteral("/machine.xml");
+    QVERIFY(writeFile(machineFile, machine.toUtf8()));
+
+    const QString argument = relative ? path : root + QLatin1Char('/') + path;
+    const HardelRun run = runHardel({QStringLiteral("-m"), machineFile, QStringLiteral("storage"), argument}, QByteArray(), root);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(run.out, answer + QLatin1Char('\n'));
+        QCOMPARE(run.err, QString());
+    } else {
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.contains(answer), qPrintable(run.err));
+    }
+}
+
+void TestHardelList::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("usage");
+
+    const QString tool = QStringLiteral("Usage: hardel ");
+    for (const char *command : {"list", "query", "details", "storage", "shell", "check"}) {
+        QTest::addRow("%s --help", command) << QStringList{QLatin1String(command), QStringLiteral("--help")}
+                                            << tool + QLatin1String(command);
+        QTest::addRow("help %s", command) << QStringList{QStringLiteral("help"), QLatin1String(command)}
+                                          << tool + QLatin1String(command);
+    }
+    QTest::addRow("--help") << QStringList{QStringLiteral("--help")} << QStringLiteral("Usage: hardel [--machine FILE] COMMAND");
+}
+
+void TestHardelList::help()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, usage);
+    const HardelRun run = runHardel(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QVERIFY2(run.out.startsWith(usage), qPrintable(run.out));
+    QVERIFY(run.out.contains(QLatin1String("-h, --help")));
+}
+
+void TestHardelList::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QString machine = testMachine();
+    QTest::addRow("no command") << QStringList() << 2 << QStringLiteral("Usage: hardel");
+    QTest::addRow("unknown command") << QStringList{QStringLiteral("lsit")} << 2 << QStringLiteral("unknown command lsit");
+    QTest::addRow("unknown option") << QStringList{QStringLiteral("list"), QStringLiteral("--tree")} << 2
+                                    << QStringLiteral("Unknown option 'tree'");
+    QTest::addRow("missing argument") << QStringList{QStringLiteral("details")} << 2 << QStringLiteral("missing UDI");
+    QTest::addRow("too many arguments") << QStringList{QStringLiteral("storage"), QStringLiteral("/a"), QStringLiteral("/b")}
+                                        << 2 << QStringLiteral("too many arguments");
+    QTest::addRow("option without its value") << QStringList{QStringLiteral("list"), QStringLiteral("--type")} << 2
+                                              << QStringLiteral("Missing value after '--type'");
+    QTest::addRow("unknown type") << QStringList{QStringLiteral("-m"), machine, QStringLiteral("list"), QStringLiteral("--type"),
+                                                 QStringLiteral("Disk")}
+                                  << 2 << QStringLiteral("unknown interface type Disk");
+    QTest::addRow("unreadable machine") << QStringList{QStringLiteral("-m"), QStringLiteral(HARDEL_TEST_DATA "/no-such-machine.xml"),
+                                                       QStringLiteral("list")}
+                                        << 2 << QStringLiteral("cannot read machine file");
+    QTest::addRow("unknown UDI") << QStringList{QStringLiteral("-m"), machine, QStringLiteral("details"), udi("nothing")} << 1
+                                 << QStringLiteral("no device /org/brunto/hardel/fakehw/nothing");
+    QTest::addRow("UDI of no backend") << QStringList{QStringLiteral("-m"), machine, QStringLiteral("details"), QStringLiteral("x")}
+                                       << 1 << QStringLiteral("no device x");
+    QTest::addRow("bad query filter") << QStringList{QStringLiteral("-m"), machine, QStringLiteral("list"), QStringLiteral("--query"),
+                                                     QStringLiteral("[IS Battery]")}
+                                      << 1 << QStringLiteral("does not parse");
+}
+
+void TestHardelList::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const HardelRun run = runHardel(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(TestHardelList)
+#include "tst_hardellist.moc"

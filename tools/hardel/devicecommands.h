@@ -1,0 +1,45 @@
+#ifndef HARDEL_TOOLS_DEVICECOMMANDS_H
+#define HARDEL_TOOLS_DEVICECOMMANDS_H
+
+#include <Hardel/predicate.h>
+
+#include <QtCore/QString>
+
+class QCommandLineParser;
+class QTextStream;
+
+namespace Hardel
+{
+namespace Tools
+{
+/**
+ * The read-only commands, shared by the command line and the shell: list, query, details and
+ * storage. Each writes its output to the stream it was given and returns an exit status, with
+ * the reason of a failure in @p error for the caller to present.
+ */
+class DeviceCommands
+{
+public:
+    explicit DeviceCommands(QTextStream &out);
+
+    int list(const QCommandLineParser &options, QString *error);
+    int query(const QCommandLineParser &options, QString *error);
+    int details(const QCommandLineParser &options, QString *error);
+    int storage(const QCommandLineParser &options, QString *error);
+
+    /// Runs the command @p name; false when @p name is none of the four.
+    bool run(const QString &name, const QCommandLineParser &options, int *status, QString *error);
+
+    /**
+     * Parses predicate text. When the result is invalid, @p error says whether the text did not
+     * parse (the parser's own message has then gone to the message log) or named no interface.
+     */
+    static Predicate parseQuery(const QString &text, QString *error);
+
+private:
+    QTextStream &m_out;
+};
+}
+}
+
+#endif

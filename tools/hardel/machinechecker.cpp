@@ -1,0 +1,498 @@
+#include "machinechecker.h"
+
+#include <Hardel/deviceinterface.h>
+#include <Hardel/private/fakewords.h>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QHash>
+#include <QtCore/QJsonArray>
+#include <QtCore/QMap>
+#include <QtCore/QMetaEnum>
+#include <QtCore/QSet>
+#include <QtCore/QTextCodec>
+#include <QtCore/QVector>
+#include <QtCore/QXmlStreamReader>
+
+#include <algorithm>
+
+using namespace Hardel;
+using namespace Hardel::Tools;
+using Hardel::Backends::Fake::FakeWords;
+
+namespace
+{
+struct Position {
+    int line;
+    int column;
+};
+
+struct PropertyRecord {
+    QString key;
+    QString value;
+    Position position;
+};
+
+struct DeviceRecord {
+    QString udi;
+    bool hasUdi;
+    Position position;
+    QList<PropertyRecord> properties;
+    QHash<QString, int> lastIndex; ///< key to its last (effective) entry in properties
+
+    const PropertyRecord *property(const QString &key) const
+    {
+        const auto it = lastIndex.constFind(key);
+        return it == lastIndex.constEnd() ? nullptr : &properties.at(it.value());
+    }
+};
+
+QString quote(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The interface type keys exactly as the simulated device compares them (no scoped names).
+QHash<QString, DeviceInterface::Type> interfaceKeys()
+{
+    QHash<QString, DeviceInterface::Type> keys;
+    const QMetaEnum e = QMetaEnum::fromType<DeviceInterface::Type>();
+    for (int i = 0; i < e.keyCount(); ++i) {
+        keys.insert(QString::fromLatin1(e.key(i)), DeviceInterface::Type(e.value(i)));
+    }
+    return keys;
+}
+
+// The simulated optical classes derive from the storage ones, so a key of a storage drive is
+// read by an optical drive as well, and a key of a volume by an optical disc.
+QList<DeviceInterface::Type> readersOf(DeviceInterface::Type type)
+{
+    switch (type) {
+    case DeviceInterface::StorageDrive:
+        return {DeviceInterface::StorageDrive, DeviceInterface::OpticalDrive};
+    case DeviceInterface::StorageVolume:
+        return {DeviceInterface::StorageVolume, DeviceInterface::OpticalDisc};
+    default:
+        return {type};
+    }
+}
+
+QString suggestion(const QString &piece, const QStringList &candidates)
+{
+    const QString trimmed = piece.trimmed();
+    for (const QString &candidate : candidates) {
+        if (trimmed != piece && trimmed == candidate) {
+            return QStringLiteral("; blanks are part of the text: write %1").arg(quote(candidate));
+        }
+    }
+    for (const QString &candidate : candidates) {
+        if (trimmed.compare(candidate, Qt::CaseInsensitive) == 0) {
+            return QStringLiteral("; letter case counts: did you mean %1?").arg(quote(candidate));
+        }
+    }
+    return QString();
+}
+
+class Checker
+{
+public:
+    QList<MachineChecker::Problem> problems;
+
+    void add(MachineChecker::Kind kind, const Position &at, const QString &message)
+    {
+        problems.append({kind, at.line, at.column, message});
+    }
+
+    void read(QIODevice *device);
+    void checkDevices();
+
+private:
+    QList<DeviceRecord> m_devices;
+
+    void checkInterfaces(const DeviceRecord &device, QSet<DeviceInterface::Type> *offered);
+    void checkWords(const DeviceRecord &device, const QSet<DeviceInterface::Type> &offered);
+    void checkParents(const QList<const DeviceRecord *> &loaded);
+};
+
+// The file's text as the XML reader decodes it: the declared encoding, else the byte-order
+// mark, else UTF-8.
+bool decode(const QByteArray &data, QString *text, QXmlStreamReader *probe)
+{
+    probe->addData(data);
+    probe->readNext();
+    if (probe->hasError()) {
+        return false;
+    }
+    QTextCodec *codec = nullptr;
+    if (!probe->documentEncoding().isEmpty()) {
+        codec = QTextCodec::codecForName(probe->documentEncoding().toLatin1());
+    }
+    if (!codec) {
+        codec = QTextCodec::codecForUtfText(data, QTextCodec::codecForName("UTF-8"));
+    }
+    *text = codec->toUnicode(data);
+    return true;
+}
+
+void Checker::read(QIODevice *device)
+{
+    const QByteArray data = device->readAll();
+    QString text;
+    QXmlStreamReader probe;
+    if (!decode(data, &text, &probe)) {
+        add(MachineChecker::XmlError, {int(probe.lineNumber()), int(probe.columnNumber()) + 1},
+            QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(probe.errorString()));
+        return;
+    }
+
+    // The reader knows where a token ends, not where it began (it may have read ahead); a start
+    // tag begins at the last "<" before its end, since "<" cannot occur inside a tag.
+    QVector<int> lineStarts{0};
+    for (int i = 0; i < text.size(); ++i) {
+        const bool lineFeed = text.at(i) == QLatin1Char('\n');
+        const bool loneReturn = text.at(i) == QLatin1Char('\r') && (i + 1 == text.size() || text.at(i + 1) != QLatin1Char('\n'));
+        if (lineFeed || loneReturn) {
+            lineStarts.append(i + 1);
+        }
+    }
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    auto tagStart = [&]() {
+        const int offset = text.lastIndexOf(QLatin1Char('<'), int(reader.characterOffset()) - 1);
+        const int line = int(std::upper_bound(lineStarts.cbegin(), lineStarts.cend(), offset) - lineStarts.cbegin());
+        return Position{line, offset - lineStarts.at(line - 1) + 1};
+    };
+
+    QStringList open;           // names of the open elements
+    int current = -1;           // index of the device element being read
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (current >= 0 && open.size() == 2) {
+                current = -1;
+            }
+            open.removeLast();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const Position start = tagStart();
+        const QString name = reader.qualifiedName().toString();
+        const int depth = open.size() + 1; // 1 for the document element
+        const bool isDevice = name == QLatin1String("device");
+
+        if (isDevice && depth != 2) {
+            add(MachineChecker::UnreadDevice, start,
+                depth == 1 ? QStringLiteral("the document element is not read as a device: device elements must be its children")
+                           : QStringLiteral("device element inside <%1> is not read: device elements must be children of the document element")
+                                 .arg(open.last()));
+        } else if (isDevice) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            m_devices.append({attributes.value(QLatin1String("udi")).toString(), attributes.hasAttribute(QLatin1String("udi")),
+                              start, {}, {}});
+            current = m_devices.size() - 1;
+        } else if (depth == 2 && name.compare(QLatin1String("device"), Qt::CaseInsensitive) == 0) {
+            add(MachineChecker::MisspeltElement, start,
+                QStringLiteral("<%1> is not read: tag names are compared with letter case, write <device>").arg(name));
+        } else if (current >= 0 && depth == 3 && name == QLatin1String("property")) {
+            DeviceRecord &record = m_devices[current];
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const QString key = attributes.value(QLatin1String("key")).toString();
+            if (!attributes.hasAttribute(QLatin1String("key"))) {
+                add(MachineChecker::MissingKey, start,
+                    QStringLiteral("property element without a key attribute: its value is stored under the empty key, which nothing reads"));
+            }
+            const QString value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (reader.hasError()) {
+                break;
+            }
+            if (const PropertyRecord *earlier = record.property(key)) {
+                add(MachineChecker::RepeatedKey, start,
+                    QStringLiteral("key %1 is repeated: this value replaces the one at line %2")
+                        .arg(quote(key))
+                        .arg(earlier->position.line));
+            }
+            record.lastIndex.insert(key, record.properties.size());
+            record.properties.append({key, value, start});
+            continue; // readElementText consumed the end tag
+        } else if (current >= 0 && depth == 3 && name.compare(QLatin1String("property"), Qt::CaseInsensitive) == 0) {
+            add(MachineChecker::MisspeltElement, start,
+                QStringLiteral("<%1> is not read: tag names are compared with letter case, write <property>").arg(name));
+        }
+        open.append(name);
+    }
+
+    if (reader.hasError()) {
+        // Nothing of a file that is not well-formed is loaded, so nothing else is worth saying.
+        problems.clear();
+        m_devices.clear();
+        QString reason = reader.errorString();
+        if (reason.endsWith(QLatin1Char('.'))) {
+            reason.chop(1);
+        }
+        add(MachineChecker::XmlError, {int(reader.lineNumber()), int(reader.columnNumber()) + 1},
+            QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(reason));
+    }
+}
+
+void Checker::checkDevices()
+{
+    QHash<QString, Position> firstUdi;
+    QList<const DeviceRecord *> loaded;
+    for (const DeviceRecord &device : qAsConst(m_devices)) {
+        if (device.properties.isEmpty()) {
+            add(MachineChecker::NoProperties, device.position,
+                QStringLiteral("device %1 has no property elements, so it yields no device").arg(quote(device.udi)));
+            continue;
+        }
+        loaded.append(&device);
+        if (!device.hasUdi) {
+            add(MachineChecker::MissingUdi, device.position,
+                QStringLiteral("device element without a udi attribute: its UDI is empty, and an empty UDI names no device"));
+        } else if (!device.udi.startsWith(MachineChecker::udiPrefix())) {
+            add(MachineChecker::UdiOutsidePrefix, device.position,
+                QStringLiteral("UDI %1 does not begin with %2: the library never asks the simulated backend for it")
+                    .arg(quote(device.udi), quote(MachineChecker::udiPrefix())));
+        }
+        const auto seen = firstUdi.constFind(device.udi);
+        if (seen != firstUdi.constEnd()) {
+            add(MachineChecker::RepeatedUdi, device.position,
+                QStringLiteral("UDI %1 is repeated: this device replaces the one at line %2").arg(quote(device.udi)).arg(seen->line));
+        } else {
+            firstUdi.insert(device.udi, device.position);
+        }
+
+        QSet<DeviceInterface::Type> offered;
+        checkInterfaces(device, &offered);
+        checkWords(device, offered);
+    }
+    checkParents(loaded);
+}
+
+void Checker::checkInterfaces(const DeviceRecord &device, QSet<DeviceInterface::Type> *offered)
+{
+    static const QHash<QString, DeviceInterface::Type> keys = interfaceKeys();
+    offered->insert(DeviceInterface::GenericInterface);
+    const PropertyRecord *interfaces = device.property(QStringLiteral("interfaces"));
+    if (!interfaces) {
+        return;
+    }
+    // Split the way the simulated device does: simplified, then at every comma, pieces untrimmed.
+    const QString simplified = interfaces->value.simplified();
+    if (simplified.isEmpty()) {
+        return;
+    }
+    QStringList usable;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        if (it.value() != DeviceInterface::Unknown && it.value() != DeviceInterface::Last) {
+            usable << it.key();
+        }
+    }
+    std::sort(usable.begin(), usable.end());
+    for (const QString &piece : simplified.split(QLatin1Char(','))) {
+        if (piece.isEmpty()) {
+            add(MachineChecker::UnknownInterface, interfaces->position,
+                QStringLiteral("empty interface name in %1: a comma too many").arg(quote(simplified)));
+            continue;
+        }
+        const auto type = keys.constFind(piece);
+        if (type != keys.constEnd() && type.value() != DeviceInterface::Unknown && type.value() != DeviceInterface::Last) {
+            offered->insert(type.value());
+            continue;
+        }
+        QString hint = suggestion(piece, usable);
+        if (hint.isEmpty() && piece.trimmed() != piece) {
+            hint = QStringLiteral("; blanks are part of the name");
+        }
+        if (piece.startsWith(QLatin1Char(' ')) && keys.contains(piece.mid(1))) {
+            hint = QStringLiteral("; the blank after the comma is part of the name: write the names separated by a bare comma");
+        }
+        add(MachineChecker::UnknownInterface, interfaces->position,
+            QStringLiteral("%1 is no interface name%2").arg(quote(piece), hint.isEmpty()
+                                                                       ? QStringLiteral(" (one of %1)").arg(usable.join(QLatin1String(", ")))
+                                                                       : hint));
+    }
+}
+
+void Checker::checkWords(const DeviceRecord &device, const QSet<DeviceInterface::Type> &offered)
+{
+    for (const FakeWords::Table &table : FakeWords::tables()) {
+        const PropertyRecord *property = device.property(QLatin1String(table.key));
+        if (!property) {
+            continue;
+        }
+        DeviceInterface::Type reader = DeviceInterface::Unknown;
+        for (DeviceInterface::Type candidate : readersOf(table.interfaceType)) {
+            if (offered.contains(candidate)) {
+                reader = candidate;
+                break;
+            }
+        }
+        if (reader == DeviceInterface::Unknown) {
+            continue; // no interface of this device reads the key
+        }
+        if (table.rule == FakeWords::SimplifiedCommaList && property->value.simplified().isEmpty()) {
+            continue; // an empty list is an empty set
+        }
+        if (table.rule == FakeWords::CommaList && property->value.isEmpty()) {
+            continue;
+        }
+        QStringList words;
+        for (const FakeWords::Word &w : table.words) {
+            words << QString::fromLatin1(w.text);
+        }
+        for (const QString &piece : FakeWords::pieces(table.rule, property->value)) {
+            if (words.contains(piece)) {
+                continue;
+            }
+            if (piece.isEmpty() && table.rule != FakeWords::SingleWord) {
+                add(MachineChecker::UnknownWord, property->position,
+                    QStringLiteral("empty word in %1 of %2: a comma too many").arg(quote(QLatin1String(table.key)), DeviceInterface::typeToString(reader)));
+                continue;
+            }
+            QString hint = suggestion(piece, words);
+            if (hint.isEmpty()) {
+                hint = QStringLiteral("; the words are %1").arg(words.join(QLatin1String(", ")));
+            }
+            add(MachineChecker::UnknownWord, property->position,
+                QStringLiteral("%1 is no word of %2 for %3%4")
+                    .arg(quote(piece), quote(QLatin1String(table.key)), DeviceInterface::typeToString(reader), hint));
+        }
+    }
+}
+
+void Checker::checkParents(const QList<const DeviceRecord *> &loaded)
+{
+    // The device table after replacements: the last element of each UDI wins.
+    QHash<QString, const DeviceRecord *> table;
+    for (const DeviceRecord *device : loaded) {
+        table.insert(device->udi, device);
+    }
+    // An empty parent makes a root device, even when a device with the empty UDI exists.
+    auto parentOf = [&table](const DeviceRecord *device) -> const DeviceRecord * {
+        const PropertyRecord *parent = device->property(QStringLiteral("parent"));
+        return parent && !parent->value.isEmpty() ? table.value(parent->value) : nullptr;
+    };
+
+    for (const DeviceRecord *device : loaded) {
+        const PropertyRecord *parent = device->property(QStringLiteral("parent"));
+        if (parent && !parent->value.isEmpty() && !table.contains(parent->value)) {
+            add(MachineChecker::UnknownParent, parent->position,
+                QStringLiteral("parent %1 names no device of this file").arg(quote(parent->value)));
+        }
+    }
+
+    // Follow every chain once; a chain that meets its own path again is a loop.
+    QSet<const DeviceRecord *> done;
+    for (const DeviceRecord *start : loaded) {
+        if (table.value(start->udi) != start) {
+            continue; // replaced by a later element
+        }
+        QList<const DeviceRecord *> path;
+        const DeviceRecord *node = start;
+        while (node && !done.contains(node) && !path.contains(node)) {
+            path.append(node);
+            node = parentOf(node);
+        }
+        if (node && path.contains(node)) {
+            const QList<const DeviceRecord *> loop = path.mid(path.indexOf(node));
+            QStringList udis;
+            const DeviceRecord *first = loop.first();
+            for (const DeviceRecord *member : loop) {
+                udis << member->udi;
+                if (member->position.line < first->position.line) {
+                    first = member;
+                }
+            }
+            udis << node->udi;
+            add(MachineChecker::ParentLoop, first->position,
+                QStringLiteral("the parents loop: %1").arg(udis.join(QStringLiteral(" -> "))));
+        }
+        for (const DeviceRecord *member : qAsConst(path)) {
+            done.insert(member);
+        }
+    }
+}
+}
+
+QString MachineChecker::udiPrefix()
+{
+    return QStringLiteral("/org/brunto/hardel/fakehw");
+}
+
+QList<MachineChecker::Problem> MachineChecker::check(QIODevice *device) const
+{
+    Checker checker;
+    checker.read(device);
+    if (checker.problems.isEmpty() || checker.problems.first().kind != XmlError) {
+        checker.checkDevices();
+    }
+    std::stable_sort(checker.problems.begin(), checker.problems.end(), [](const Problem &a, const Problem &b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+    return checker.problems;
+}
+
+QList<MachineChecker::Problem> MachineChecker::check(const QByteArray &xml) const
+{
+    QBuffer buffer;
+    buffer.setData(xml);
+    buffer.open(QIODevice::ReadOnly);
+    return check(&buffer);
+}
+
+QString MachineChecker::kindName(Kind kind)
+{
+    switch (kind) {
+    case XmlError:
+        return QStringLiteral("xml-error");
+    case UnreadDevice:
+        return QStringLiteral("unread-device");
+    case MisspeltElement:
+        return QStringLiteral("misspelt-element");
+    case NoProperties:
+        return QStringLiteral("no-properties");
+    case MissingUdi:
+        return QStringLiteral("missing-udi");
+    case MissingKey:
+        return QStringLiteral("missing-key");
+    case RepeatedUdi:
+        return QStringLiteral("repeated-udi");
+    case RepeatedKey:
+        return QStringLiteral("repeated-key");
+    case UdiOutsidePrefix:
+        return QStringLiteral("udi-outside-prefix");
+    case UnknownParent:
+        return QStringLiteral("unknown-parent");
+    case ParentLoop:
+        return QStringLiteral("parent-loop");
+    case UnknownInterface:
+        return QStringLiteral("unknown-interface");
+    case UnknownWord:
+        return QStringLiteral("unknown-word");
+    }
+    return QString();
+}
+
+QString MachineChecker::textReport(const QString &fileName, const QList<Problem> &problems)
+{
+    QString text;
+    for (const Problem &p : problems) {
+        text += QStringLiteral("%1:%2:%3: %4\n").arg(fileName).arg(p.line).arg(p.column).arg(p.message);
+    }
+    return text;
+}
+
+QJsonObject MachineChecker::jsonReport(const QString &fileName, const QList<Problem> &problems)
+{
+    QJsonArray list;
+    for (const Problem &p : problems) {
+        list.append(QJsonObject{{QStringLiteral("line"), p.line},
+                                {QStringLiteral("column"), p.column},
+                                {QStringLiteral("kind"), kindName(p.kind)},
+                                {QStringLiteral("message"), p.message}});
+    }
+    return QJsonObject{{QStringLiteral("file"), fileName},
+                       {QStringLiteral("clean"), problems.isEmpty()},
+                       {QStringLiteral("problems"), list}};
+}

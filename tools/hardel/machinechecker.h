@@ -1,0 +1,65 @@
+#ifndef HARDEL_TOOLS_MACHINECHECKER_H
+#define HARDEL_TOOLS_MACHINECHECKER_H
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+class QIODevice;
+
+namespace Hardel
+{
+namespace Tools
+{
+/**
+ * Finds the mistakes in a machine description file that the simulated backend passes over in
+ * silence: it loads what it can and ignores the rest, so a misspelt word or a device element in
+ * the wrong place only shows as a device that is missing or reads a default.
+ *
+ * The checker knows the file's rules but nothing of the command line, so that tools which write
+ * machine files can check what they wrote.
+ */
+class MachineChecker
+{
+public:
+    enum Kind {
+        XmlError,          ///< not well-formed: the backend loads no device at all
+        UnreadDevice,      ///< a device element that is not a child of the document element
+        MisspeltElement,   ///< "Device" or "Property": tag names are compared with letter case
+        NoProperties,      ///< a device element without property elements yields no device
+        MissingUdi,        ///< a device element without the "udi" attribute
+        MissingKey,        ///< a property element without the "key" attribute
+        RepeatedUdi,       ///< a later device replaces an earlier one
+        RepeatedKey,       ///< a later property replaces an earlier one
+        UdiOutsidePrefix,  ///< the frontend never routes such a UDI to the simulated backend
+        UnknownParent,     ///< "parent" names no device of the file
+        ParentLoop,        ///< a chain of parents that comes back to where it started
+        UnknownInterface,  ///< a piece of "interfaces" that is no interface type key
+        UnknownWord        ///< a value outside the words its interface understands
+    };
+
+    struct Problem {
+        Kind kind;
+        int line;   ///< 1-based
+        int column; ///< 1-based
+        QString message;
+    };
+
+    /// The UDI prefix of the simulated backend.
+    static QString udiPrefix();
+
+    /// Checks the XML read from @p device (opened for reading). Problems come in file order.
+    QList<Problem> check(QIODevice *device) const;
+    QList<Problem> check(const QByteArray &xml) const;
+
+    /// A stable identifier for @p kind ("unknown-word"), used in JSON reports.
+    static QString kindName(Kind kind);
+
+    /// "file:line:column: message", one line per problem.
+    static QString textReport(const QString &fileName, const QList<Problem> &problems);
+    static QJsonObject jsonReport(const QString &fileName, const QList<Problem> &problems);
+};
+}
+}
+
+#endif

@@ -1,0 +1,346 @@
+#include "shell.h"
+
+#include "commandline.h"
+#include "devicecommands.h"
+#include "devicetree.h"
+#include "shellwords.h"
+#include "signalprinter.h"
+
+#include <Hardel/devicenotifier.h>
+#include <Hardel/private/fakedevice.h>
+#include <Hardel/private/fakewords.h>
+#include <Hardel/storageaccess.h>
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMetaEnum>
+#include <QtCore/QTextStream>
+
+#include <algorithm>
+
+using namespace Hardel;
+using namespace Hardel::Tools;
+using Hardel::Backends::Fake::FakeDevice;
+using Hardel::Backends::Fake::FakeWords;
+
+namespace
+{
+const QString brokenReason = QStringLiteral("the device is broken");
+
+bool parseSwitch(const QString &text, bool *value)
+{
+    static const QStringList on = {QStringLiteral("on"), QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("1")};
+    static const QStringList off = {QStringLiteral("off"), QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("0")};
+    if (on.contains(text, Qt::CaseInsensitive)) {
+        *value = true;
+        return true;
+    }
+    if (off.contains(text, Qt::CaseInsensitive)) {
+        *value = false;
+        return true;
+    }
+    return false;
+}
+}
+
+Shell::Shell(QTextStream &out, QTextStream &err, const Options &options)
+    : m_out(out)
+    , m_err(err)
+    , m_options(options)
+    , m_printer(new SignalPrinter(out, this))
+{
+    DeviceNotifier *notifier = DeviceNotifier::instance();
+    // The printer connects first, so a device's announcement comes before anything it says.
+    m_printer->watch(notifier, QObject::staticMetaObject, QStringLiteral("DeviceNotifier"), QString());
+    connect(notifier, &DeviceNotifier::deviceAdded, this, &Shell::watch);
+    const QList<Device> all = Device::allDevices();
+    for (const Device &device : all) {
+        watch(device.udi());
+    }
+}
+
+Shell::~Shell() = default;
+
+QString Shell::prompt()
+{
+    return QStringLiteral("hardel> ");
+}
+
+void Shell::watch(const QString &udi)
+{
+    Device device(udi);
+    if (!device.isValid()) {
+        return;
+    }
+    m_devices.insert(udi, device);
+    for (const QString &name : DeviceTree::interfaceNames(device)) {
+        DeviceInterface *iface = device.asDeviceInterface(DeviceInterface::stringToType(name));
+        if (!iface || m_watched.contains(iface)) {
+            continue;
+        }
+        m_watched.insert(iface);
+        connect(iface, &QObject::destroyed, this, [this](QObject *gone) { m_watched.remove(gone); });
+        m_printer->watch(iface, DeviceInterface::staticMetaObject, name, udi);
+    }
+}
+
+int Shell::run(QTextStream &input, const QString &source)
+{
+    if (!m_machine.isValid()) {
+        m_err << "hardel shell: no simulated machine: pass --machine FILE or set HARDEL_FAKEHW\n";
+        m_err.flush();
+        return CommandLine::Usage;
+    }
+    int lineNumber = 0;
+    bool failed = false;
+    while (!m_quit) {
+        if (m_options.interactive) {
+            m_out << prompt();
+            m_out.flush();
+        }
+        const QString line = input.readLine();
+        if (line.isNull()) {
+            if (m_options.interactive) {
+                m_out << '\n';
+            }
+            break;
+        }
+        ++lineNumber;
+        const QString command = line.trimmed();
+        if (command.isEmpty() || command.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        if (!m_options.interactive && m_options.echo) {
+            m_out << prompt() << command << '\n';
+        }
+        QString error;
+        const bool ok = execute(command, &error);
+        m_out.flush();
+        // Records dropped during the command are deleted through the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (ok) {
+            continue;
+        }
+        failed = true;
+        if (m_options.interactive) {
+            m_err << "error: " << error << '\n';
+        } else {
+            m_err << source << ':' << lineNumber << ": " << error << '\n';
+        }
+        m_err.flush();
+        if (!m_options.interactive && !m_options.keepGoing) {
+            return CommandLine::Failure;
+        }
+    }
+    m_out.flush();
+    // An interactive user has seen each error and gone on; a script or pipe reports them.
+    return failed && !m_options.interactive ? CommandLine::Failure : CommandLine::Success;
+}
+
+void Shell::refused(const QString &what, const QString &reason)
+{
+    m_out << "refused: " << what << ": " << reason << '\n';
+}
+
+bool Shell::execute(const QString &line, QString *error)
+{
+    QString text = line;
+    if (text.startsWith(QLatin1Char('!'))) {
+        bool ok = false;
+        const int number = text.midRef(1).toInt(&ok);
+        if (!ok || number < 1 || number > m_history.size()) {
+            *error = QStringLiteral("no command %1 in the history").arg(text.mid(1));
+            return false;
+        }
+        text = m_history.at(number - 1);
+        if (m_options.interactive) {
+            m_out << text << '\n';
+        }
+    }
+    m_history << text;
+
+    QStringList words;
+    if (!ShellWords::split(text, &words, error)) {
+        return false;
+    }
+    if (words.isEmpty()) {
+        return true;
+    }
+    QString name = words.takeFirst();
+    if (name == QLatin1String("exit")) {
+        name = QStringLiteral("quit");
+    }
+    const CommandLine::Command *command = CommandLine::find(CommandLine::shellCommands(), name);
+    if (!command) {
+        *error = QStringLiteral("unknown command %1; \"help\" lists the commands").arg(name);
+        return false;
+    }
+    QCommandLineParser options;
+    if (!CommandLine::parse(*command, words, &options, error)) {
+        return false;
+    }
+    if (options.isSet(QStringLiteral("help"))) {
+        m_out << CommandLine::helpText(*command, QString());
+        return true;
+    }
+
+    DeviceCommands deviceCommands(m_out);
+    int status = CommandLine::Success;
+    if (deviceCommands.run(name, options, &status, error)) {
+        return status == CommandLine::Success;
+    }
+    const QStringList args = options.positionalArguments();
+    if (name == QLatin1String("help")) {
+        if (args.isEmpty()) {
+            m_out << "Commands (COMMAND --help shows one):\n" << CommandLine::commandList(CommandLine::shellCommands());
+            return true;
+        }
+        const CommandLine::Command *topic = CommandLine::find(CommandLine::shellCommands(), args.first());
+        if (!topic) {
+            *error = QStringLiteral("unknown command %1").arg(args.first());
+            return false;
+        }
+        m_out << CommandLine::helpText(*topic, QString());
+        return true;
+    }
+    if (name == QLatin1String("history")) {
+        for (int i = 0; i < m_history.size(); ++i) {
+            m_out << QString::number(i + 1).rightJustified(4) << "  " << m_history.at(i) << '\n';
+        }
+        return true;
+    }
+    if (name == QLatin1String("quit")) {
+        m_quit = true;
+        return true;
+    }
+    return control(name, options, error);
+}
+
+bool Shell::control(const QString &name, const QCommandLineParser &options, QString *error)
+{
+    const QStringList args = options.positionalArguments();
+    const QString udi = args.value(0);
+
+    if (name == QLatin1String("plug")) {
+        if (m_machine.device(udi)) {
+            *error = QStringLiteral("%1 is plugged in already").arg(udi);
+            return false;
+        }
+        if (!m_machine.plug(udi)) {
+            *error = QStringLiteral("%1 was never unplugged").arg(udi);
+            return false;
+        }
+        if (options.isSet(QStringLiteral("tree"))) {
+            // The devices that went with it, parents first, devices of one depth in UDI order.
+            QList<SimulatedMachine::Descendant> below = m_unplugged.take(udi);
+            std::stable_sort(below.begin(), below.end(),
+                             [](const SimulatedMachine::Descendant &a, const SimulatedMachine::Descendant &b) { return a.depth < b.depth; });
+            for (const SimulatedMachine::Descendant &d : qAsConst(below)) {
+                m_machine.plug(d.udi);
+            }
+        }
+        return true;
+    }
+
+    if (name == QLatin1String("mount") || name == QLatin1String("unmount")) {
+        Device device(udi);
+        if (!device.isValid()) {
+            *error = QStringLiteral("no device %1").arg(udi);
+            return false;
+        }
+        auto *access = device.as<StorageAccess>();
+        if (!access) {
+            *error = QStringLiteral("%1 has no storage access").arg(udi);
+            return false;
+        }
+        const bool mount = name == QLatin1String("mount");
+        if (!(mount ? access->setup() : access->teardown())) {
+            const FakeDevice *fake = m_machine.device(udi);
+            refused(name + QLatin1Char(' ') + udi,
+                    fake && fake->isBroken() ? brokenReason
+                                             : (mount ? QStringLiteral("it is mounted already") : QStringLiteral("it is not mounted")));
+        }
+        return true;
+    }
+
+    FakeDevice *device = m_machine.device(udi);
+    if (!device) {
+        *error = QStringLiteral("no device %1 (unknown or unplugged)").arg(udi);
+        return false;
+    }
+    const QString what = name + QLatin1Char(' ') + udi;
+
+    if (name == QLatin1String("unplug")) {
+        // A real removal announces the children first, deepest first, then the device.
+        const QList<SimulatedMachine::Descendant> below =
+            options.isSet(QStringLiteral("tree")) ? m_machine.descendants(udi) : QList<SimulatedMachine::Descendant>();
+        for (const SimulatedMachine::Descendant &d : below) {
+            m_machine.unplug(d.udi);
+        }
+        m_machine.unplug(udi);
+        m_unplugged.insert(udi, below);
+    } else if (name == QLatin1String("set")) {
+        if (!device->setProperty(args.at(1), args.at(2))) {
+            refused(what, brokenReason);
+        }
+    } else if (name == QLatin1String("remove")) {
+        if (!device->removeProperty(args.at(1))) {
+            refused(what, device->isBroken() ? brokenReason : QStringLiteral("it has no property %1").arg(args.at(1)));
+        }
+    } else if (name == QLatin1String("lock")) {
+        if (!device->lock(args.value(1))) {
+            refused(what, device->isBroken() ? brokenReason
+                                              : QStringLiteral("it is locked already (%1)").arg(device->lockReason()));
+        }
+    } else if (name == QLatin1String("unlock")) {
+        if (!device->unlock()) {
+            refused(what, device->isBroken() ? brokenReason : QStringLiteral("it is not locked"));
+        }
+    } else if (name == QLatin1String("broken")) {
+        bool broken = true;
+        if (args.size() > 1 && !parseSwitch(args.at(1), &broken)) {
+            *error = QStringLiteral("broken: %1 is neither on nor off").arg(args.at(1));
+            return false;
+        }
+        device->setBroken(broken);
+    } else if (name == QLatin1String("condition")) {
+        device->raiseCondition(args.at(1), args.value(2));
+    } else if (name == QLatin1String("charge-level")) {
+        bool ok = false;
+        const int level = args.at(1).toInt(&ok);
+        if (!ok) {
+            *error = QStringLiteral("charge-level: %1 is not a number").arg(args.at(1));
+            return false;
+        }
+        return m_machine.invokeBatterySlot(udi, "setChargeLevel", level, error);
+    } else if (name == QLatin1String("charge-state")) {
+        const QString text = args.at(1);
+        bool ok = false;
+        int state = text.toInt(&ok);
+        if (!ok) {
+            // A machine-file word, or a key of the frontend's ChargeState enumeration.
+            if (const FakeWords::Table *words = FakeWords::table(DeviceInterface::Battery, QStringLiteral("chargeState"))) {
+                for (const FakeWords::Word &w : words->words) {
+                    if (text == QLatin1String(w.text)) {
+                        state = w.value;
+                        ok = true;
+                    }
+                }
+            }
+            const DeviceInterface *battery = Device(udi).asDeviceInterface(DeviceInterface::Battery);
+            const int index = battery ? battery->metaObject()->indexOfEnumerator("ChargeState") : -1;
+            if (!ok && index >= 0) {
+                state = battery->metaObject()->enumerator(index).keyToValue(text.toLatin1().constData(), &ok);
+            }
+        }
+        if (!ok) {
+            *error = QStringLiteral("charge-state: %1 is no charge state").arg(text);
+            return false;
+        }
+        return m_machine.invokeBatterySlot(udi, "setChargeState", state, error);
+    } else {
+        *error = QStringLiteral("%1 is not implemented").arg(name);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,69 @@
+#ifndef HARDEL_TOOLS_SHELL_H
+#define HARDEL_TOOLS_SHELL_H
+
+#include "simulatedmachine.h"
+
+#include <Hardel/device.h>
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QStringList>
+
+class QCommandLineParser;
+class QTextStream;
+
+namespace Hardel
+{
+namespace Tools
+{
+class SignalPrinter;
+
+/**
+ * Reads commands a line at a time and drives the simulated machine with them, printing every
+ * hot-plug and change signal of the frontend as it arrives, so that a scenario replayed against
+ * a machine file gives a transcript to compare.
+ *
+ * Every device is watched through the frontend objects an application would use: the
+ * DeviceNotifier, and each typed interface of each present device, watched again when the device
+ * comes back after an unplug.
+ */
+class Shell : public QObject
+{
+public:
+    struct Options {
+        bool interactive = false; ///< prompt before each line; keep going after failures
+        bool echo = true;         ///< when not interactive, echo each command after the prompt
+        bool keepGoing = false;   ///< when not interactive, go on after a failing command
+    };
+
+    Shell(QTextStream &out, QTextStream &err, const Options &options);
+    ~Shell() override;
+
+    /// Reads @p input to its end (or "quit"); @p source names it in messages ("script.txt").
+    int run(QTextStream &input, const QString &source);
+
+    static QString prompt();
+
+private:
+    QTextStream &m_out;
+    QTextStream &m_err;
+    Options m_options;
+    SimulatedMachine m_machine;
+    SignalPrinter *m_printer;
+    QHash<QString, Device> m_devices;        ///< watched devices, so their records stay
+    QSet<const QObject *> m_watched;         ///< typed interfaces already watched
+    QHash<QString, QList<SimulatedMachine::Descendant>> m_unplugged; ///< what "unplug --tree" took out with a device
+    QStringList m_history;
+    bool m_quit = false;
+
+    void watch(const QString &udi);
+    /// False with @p error set when the command failed.
+    bool execute(const QString &line, QString *error);
+    bool control(const QString &name, const QCommandLineParser &options, QString *error);
+    void refused(const QString &what, const QString &reason);
+};
+}
+}
+
+#endif

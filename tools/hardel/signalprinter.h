@@ -1,0 +1,50 @@
+#ifndef HARDEL_TOOLS_SIGNALPRINTER_H
+#define HARDEL_TOOLS_SIGNALPRINTER_H
+
+#include <QtCore/QList>
+#include <QtCore/QMetaMethod>
+#include <QtCore/QObject>
+
+class QTextStream;
+
+namespace Hardel
+{
+namespace Tools
+{
+/**
+ * Prints every signal of the objects it watches as the signal is emitted, one line each:
+ *
+ *     signal StorageAccess.accessibilityChanged(accessible=true, udi="/org/...")
+ *
+ * Signals without a "udi" argument name their device after the arguments (" on /org/..."),
+ * so that every line says which device spoke. Arguments are shown the way the rest of the
+ * tool shows values, enumerations by their keys.
+ */
+class SignalPrinter : public QObject
+{
+public:
+    explicit SignalPrinter(QTextStream &out, QObject *parent = nullptr);
+
+    /**
+     * Prints the signals that @p object's class adds to those of @p base, under @p label;
+     * @p udi is the device they belong to. Connections end when @p object is destroyed.
+     */
+    void watch(QObject *object, const QMetaObject &base, const QString &label, const QString &udi);
+
+    int qt_metacall(QMetaObject::Call call, int id, void **arguments) override;
+
+private:
+    struct Watched {
+        QMetaMethod signal;
+        QString label;
+        QString udi;
+    };
+    QTextStream &m_out;
+    QList<Watched> m_watched; // indexed by the pseudo-slot number of each connection
+
+    void print(const Watched &watched, void **arguments);
+};
+}
+}
+
+#endif

@@ -1,0 +1,296 @@
+#include "valueformat.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMetaType>
+#include <QtCore/QStringList>
+#include <QtCore/QUrl>
+
+#include <cmath>
+
+using namespace Hardel::Tools;
+
+namespace
+{
+// The property-change maps of the generic interface and the QList<int> of optical write
+// speeds are the only container types besides the usual ones; they need registering before
+// signal arguments of those types can be wrapped.
+const int propertyChangeMapType = qRegisterMetaType<QMap<QString, int>>("QMap<QString,int>");
+const int intListType = qRegisterMetaType<QList<int>>("QList<int>");
+
+QString shortDouble(double d)
+{
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+// Lists print as [a, b]; maps as {"key": value}.
+QString listText(const QVariantList &items)
+{
+    QStringList parts;
+    for (const QVariant &item : items) {
+        parts << ValueFormat::toText(item);
+    }
+    return QLatin1Char('[') + parts.join(QLatin1String(", ")) + QLatin1Char(']');
+}
+}
+
+QString ValueFormat::quoted(const QString &text)
+{
+    QString result;
+    result.reserve(text.size() + 2);
+    result += QLatin1Char('"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '"':
+            result += QLatin1String("\\\"");
+            break;
+        case '\\':
+            result += QLatin1String("\\\\");
+            break;
+        case '\n':
+            result += QLatin1String("\\n");
+            break;
+        case '\t':
+            result += QLatin1String("\\t");
+            break;
+        case '\r':
+            result += QLatin1String("\\r");
+            break;
+        default:
+            result += c;
+        }
+    }
+    result += QLatin1Char('"');
+    return result;
+}
+
+QMetaEnum ValueFormat::enumeratorForType(int typeId)
+{
+    if (typeId == QMetaType::UnknownType || !(QMetaType::typeFlags(typeId) & QMetaType::IsEnumeration)) {
+        return QMetaEnum();
+    }
+    const QMetaObject *scope = QMetaType::metaObjectForType(typeId);
+    if (!scope) {
+        return QMetaEnum();
+    }
+    // "Hardel::Battery::ChargeState" or "QFlags<Hardel::OpticalDrive::MediumType>": the last name.
+    QByteArray name = QMetaType::typeName(typeId);
+    if (name.startsWith("QFlags<") && name.endsWith('>')) {
+        name = name.mid(7, name.size() - 8);
+    }
+    name = name.mid(name.lastIndexOf(':') + 1);
+    for (int i = 0; i < scope->enumeratorCount(); ++i) {
+        const QMetaEnum e = scope->enumerator(i);
+        if (name == e.name() || name == e.enumName()) {
+            return e;
+        }
+    }
+    return QMetaEnum();
+}
+
+bool ValueFormat::integerOf(const QVariant &value, qint64 *result)
+{
+    if (!value.isValid()) {
+        return false;
+    }
+    // Enumerations and flag sets (QFlags holds one integer) are plain integers underneath, and
+    // a registered flag type need not convert to a number.
+    if (value.userType() >= QMetaType::User) {
+        switch (QMetaType::sizeOf(value.userType())) {
+        case 4:
+            *result = *static_cast<const qint32 *>(value.constData());
+            return true;
+        case 8:
+            *result = *static_cast<const qint64 *>(value.constData());
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool ok = false;
+    const qlonglong v = value.toLongLong(&ok);
+    if (ok) {
+        *result = v;
+    }
+    return ok;
+}
+
+QString ValueFormat::enumText(const QMetaEnum &enumerator, qint64 value)
+{
+    if (!enumerator.isFlag()) {
+        const char *key = enumerator.valueToKey(int(value));
+        return key ? QString::fromLatin1(key) : QString::number(value);
+    }
+    // Flags: the first key (in declared order) for each set bit group; a zero key only for 0.
+    QStringList keys;
+    qint64 rest = value;
+    for (int i = 0; i < enumerator.keyCount(); ++i) {
+        const qint64 k = enumerator.value(i);
+        if (value == 0 && k == 0) {
+            return QString::fromLatin1(enumerator.key(i));
+        }
+        if (k != 0 && (rest & k) == k) {
+            keys << QString::fromLatin1(enumerator.key(i));
+            rest &= ~k;
+        }
+    }
+    if (rest != 0 || keys.isEmpty()) {
+        keys << QStringLiteral("0x") + QString::number(rest, 16);
+    }
+    return keys.join(QLatin1Char('|'));
+}
+
+QVariant ValueFormat::fromRaw(int typeId, const void *data)
+{
+    if (typeId == QMetaType::QVariant) {
+        return *static_cast<const QVariant *>(data);
+    }
+    if (typeId == QMetaType::UnknownType) {
+        return QVariant();
+    }
+    return QVariant(typeId, data);
+}
+
+QString ValueFormat::toText(const QVariant &value, const QMetaEnum &enumerator)
+{
+    QMetaEnum e = enumerator.isValid() ? enumerator : enumeratorForType(value.userType());
+    qint64 number = 0;
+    if (e.isValid() && integerOf(value, &number)) {
+        return enumText(e, number);
+    }
+    if (!value.isValid()) {
+        return QStringLiteral("(none)");
+    }
+    const int type = value.userType();
+    if (type == propertyChangeMapType) {
+        // A property-change map: key to change code, both named.
+        static const QStringList codes = {QStringLiteral("PropertyModified"), QStringLiteral("PropertyAdded"),
+                                          QStringLiteral("PropertyRemoved")};
+        const auto changes = value.value<QMap<QString, int>>();
+        QStringList parts;
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+            const QString code = it.value() >= 0 && it.value() < codes.size() ? codes.at(it.value()) : QString::number(it.value());
+            parts << quoted(it.key()) + QLatin1String(": ") + code;
+        }
+        return QLatin1Char('{') + parts.join(QLatin1String(", ")) + QLatin1Char('}');
+    }
+    if (type == intListType) {
+        QStringList parts;
+        for (int v : value.value<QList<int>>()) {
+            parts << QString::number(v);
+        }
+        return QLatin1Char('[') + parts.join(QLatin1String(", ")) + QLatin1Char(']');
+    }
+    switch (type) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QString:
+        return quoted(value.toString());
+    case QMetaType::QByteArray:
+        return quoted(QString::fromUtf8(value.toByteArray()));
+    case QMetaType::QUrl:
+        return quoted(value.toUrl().toString());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return shortDouble(value.toDouble());
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList:
+        return listText(value.toList());
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        QStringList parts;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            parts << quoted(it.key()) + QLatin1String(": ") + toText(it.value());
+        }
+        return QLatin1Char('{') + parts.join(QLatin1String(", ")) + QLatin1Char('}');
+    }
+    default:
+        break;
+    }
+    if (value.canConvert<QString>()) {
+        return value.toString();
+    }
+    return QStringLiteral("(%1)").arg(QString::fromLatin1(value.typeName()));
+}
+
+QJsonValue ValueFormat::toJson(const QVariant &value, const QMetaEnum &enumerator)
+{
+    QMetaEnum e = enumerator.isValid() ? enumerator : enumeratorForType(value.userType());
+    qint64 number = 0;
+    if (e.isValid() && integerOf(value, &number)) {
+        if (!e.isFlag()) {
+            return enumText(e, number);
+        }
+        // Flags as an array of keys; the empty set is an empty array.
+        QJsonArray keys;
+        if (number != 0) {
+            for (const QString &k : enumText(e, number).split(QLatin1Char('|'))) {
+                keys.append(k);
+            }
+        }
+        return keys;
+    }
+    if (!value.isValid()) {
+        return QJsonValue(QJsonValue::Null);
+    }
+    const int type = value.userType();
+    if (type == propertyChangeMapType) {
+        QJsonObject object;
+        const auto changes = value.value<QMap<QString, int>>();
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+            object.insert(it.key(), it.value());
+        }
+        return object;
+    }
+    if (type == intListType) {
+        QJsonArray array;
+        for (int v : value.value<QList<int>>()) {
+            array.append(v);
+        }
+        return array;
+    }
+    switch (type) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toInt();
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong: {
+        // JSON numbers are doubles: keep exact integers as numbers, larger ones as text.
+        const double d = value.toDouble();
+        if (std::fabs(d) <= 9007199254740992.0) {
+            return d;
+        }
+        return value.toString();
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QUrl:
+        return value.toUrl().toString();
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        QJsonArray array;
+        for (const QVariant &item : value.toList()) {
+            array.append(toJson(item));
+        }
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject object;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            object.insert(it.key(), toJson(it.value()));
+        }
+        return object;
+    }
+    default:
+        break;
+    }
+    return value.toString();
+}

@@ -1,0 +1,43 @@
+#ifndef HARDEL_TOOLS_VALUEFORMAT_H
+#define HARDEL_TOOLS_VALUEFORMAT_H
+
+#include <QtCore/QJsonValue>
+#include <QtCore/QMetaEnum>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+namespace Hardel
+{
+namespace Tools
+{
+/**
+ * Turns the values the library hands out (property values, signal arguments) into text and
+ * JSON, naming enumeration values by their keys so that output never shows bare numbers where
+ * the meta-object knows a name.
+ */
+class ValueFormat
+{
+public:
+    /// @p enumerator names the value's enumeration, when it is one; otherwise it is looked up
+    /// from the value's registered type.
+    static QString toText(const QVariant &value, const QMetaEnum &enumerator = QMetaEnum());
+    static QJsonValue toJson(const QVariant &value, const QMetaEnum &enumerator = QMetaEnum());
+
+    /// A value of @p typeId at @p data, as signal arguments arrive.
+    static QVariant fromRaw(int typeId, const void *data);
+
+    /// The key of @p value, or the keys of its flags joined by "|"; the number where no key fits.
+    static QString enumText(const QMetaEnum &enumerator, qint64 value);
+    /// The enumeration a registered enum type belongs to; invalid for other types.
+    static QMetaEnum enumeratorForType(int typeId);
+    /// A string quoted the way the output shows texts: double quotes, with \" \\ \n \t escaped.
+    static QString quoted(const QString &text);
+
+    /// The integer inside a value known to be an enumeration or a flag set, whichever type the
+    /// variant holds it as.
+    static bool integerOf(const QVariant &value, qint64 *result);
+};
+}
+}
+
+#endif
