@@ -33,6 +33,27 @@ public:
     QHash<QString, QMap<QString, FakeDevice *>> childrenIndex;
     QHash<FakeDevice *, QString> indexedParent;
 
+    // Listings over the whole table, kept until a device comes or goes: applications list far
+    // more often than devices are plugged. Which types a device offers never changes.
+    QHash<int, QStringList> udisByType; // type (Unknown: every device) -> UDIs in table order
+
+    void tableChanged() { udisByType.clear(); }
+
+    const QStringList &udisOffering(DeviceInterface::Type type)
+    {
+        auto it = udisByType.find(int(type));
+        if (it == udisByType.end()) {
+            QStringList udis;
+            for (const FakeDevice *device : qAsConst(deviceTable)) {
+                if (type == DeviceInterface::Unknown || device->offersInterface(type)) {
+                    udis.append(device->udi());
+                }
+            }
+            it = udisByType.insert(int(type), udis);
+        }
+        return it.value();
+    }
+
     // Texts taken from the document share its memory, and one kept string holds a whole page
     // of freed DOM nodes resident. Keys repeat on every device: one copy of each serves all.
     QSet<QString> keyPool;
@@ -89,6 +110,7 @@ FakeManager::~FakeManager()
 {
     const QMap<QString, FakeDevice *> devices = d->deviceTable;
     d->deviceTable.clear();
+    d->tableChanged();
     d->childrenIndex.clear();
     d->indexedParent.clear();
     for (FakeDevice *device : devices) {
@@ -109,18 +131,13 @@ QSet<DeviceInterface::Type> FakeManager::offeredTypes() const
 
 QStringList FakeManager::allUdis() const
 {
-    QStringList udis;
-    udis.reserve(d->deviceTable.size());
-    for (const FakeDevice *device : qAsConst(d->deviceTable)) {
-        udis.append(device->udi());
-    }
-    return udis;
+    return d->udisOffering(DeviceInterface::Unknown);
 }
 
 QStringList FakeManager::selectUdis(const QString &parentUdi, DeviceInterface::Type type) const
 {
-    if (parentUdi.isEmpty() && type == DeviceInterface::Unknown) {
-        return allUdis();
+    if (parentUdi.isEmpty()) {
+        return d->udisOffering(type);
     }
 
     QStringList udis;
@@ -132,13 +149,9 @@ QStringList FakeManager::selectUdis(const QString &parentUdi, DeviceInterface::T
         }
     };
 
-    if (parentUdi.isEmpty()) {
-        collect(d->deviceTable);
-    } else {
-        const auto it = d->childrenIndex.constFind(parentUdi);
-        if (it != d->childrenIndex.constEnd()) {
-            collect(it.value());
-        }
+    const auto it = d->childrenIndex.constFind(parentUdi);
+    if (it != d->childrenIndex.constEnd()) {
+        collect(it.value());
     }
     return udis;
 }
@@ -178,6 +191,7 @@ void FakeManager::unplug(const QString &udi)
     const QString key = udi;
     FakeDevice *device = it.value();
     d->deviceTable.erase(it);
+    d->tableChanged();
     d->unindex(device);
     disconnect(device, nullptr, this, nullptr);
 
@@ -246,6 +260,7 @@ void FakeManager::storeDevice(FakeDevice *device)
         delete old;
     }
     d->deviceTable.insert(udi, device);
+    d->tableChanged();
     d->index(device);
 
     // Every copy shares the table device's state record, and the table device re-emits its
