@@ -64,7 +64,7 @@ DevicePrivate::~DevicePrivate()
 {
     // Normally the cache is empty here (it holds a reference); teardown paths empty it first.
     if (QObject *object = m_backendObject.data()) {
-        disconnect(object, nullptr, this, nullptr);
+        disconnect(m_backendDestroyed);
         delete object;
     }
     const auto ifaces = m_ifaces;
@@ -87,14 +87,14 @@ QObject *DevicePrivate::attachedBackend() const
 void DevicePrivate::attachBackend(QObject *object)
 {
     if (QObject *old = m_backendObject.data()) {
-        disconnect(old, nullptr, this, nullptr);
+        disconnect(m_backendDestroyed);
         delete old;
     }
 
     m_backendObject = object;
 
     if (object) {
-        connect(object, &QObject::destroyed, this, &DevicePrivate::_k_destroyed);
+        m_backendDestroyed = connect(object, &QObject::destroyed, this, &DevicePrivate::_k_destroyed);
     }
 
     if (!m_ifaces.isEmpty()) {

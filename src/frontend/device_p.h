@@ -49,6 +49,7 @@ protected:
 private:
     QString m_udi;
     QPointer<QObject> m_backendObject;
+    QMetaObject::Connection m_backendDestroyed; // cut by handle: a pattern disconnect searches
     QMap<DeviceInterface::Type, QPointer<DeviceInterface>> m_ifaces;
 };
 }

@@ -95,6 +95,11 @@ DevicePrivate *DeviceManagerPrivate::recordForUdi(const QString &udi)
     record->attachBackend(object);
     m_devicesMap.insert(udi, record);
     m_reverseMap.insert(record, udi);
+    if (m_devicesMap.size() > m_roomFor) {
+        m_roomFor = m_devicesMap.size();
+        m_devicesMap.reserve(m_roomFor);
+        m_reverseMap.reserve(m_roomFor);
+    }
     connect(record, &QObject::destroyed, this, &DeviceManagerPrivate::_k_destroyed);
     return record;
 }

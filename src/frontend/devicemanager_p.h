@@ -45,6 +45,9 @@ private:
     QExplicitlySharedDataPointer<DevicePrivate> m_nullDevice;
     QHash<QString, QPointer<DevicePrivate>> m_devicesMap;
     QHash<QObject *, QString> m_reverseMap;
+    // The most records the registry has held: the hashes keep room for as many, so that
+    // listing a large machine again and again does not shrink and regrow them each time.
+    int m_roomFor = 0;
 };
 }
 
