@@ -24,6 +24,7 @@ class FakeManager::Private
 {
 public:
     QMap<QString, FakeDevice *> deviceTable;
+    QHash<QString, FakeDevice *> deviceLookup; // deviceTable by hash: the frontend asks per device
     QMap<QString, QVariantMap> unpluggedTable;
     QString machineFilePath;
     QSet<DeviceInterface::Type> interfaceTypes;
@@ -110,6 +111,7 @@ FakeManager::~FakeManager()
 {
     const QMap<QString, FakeDevice *> devices = d->deviceTable;
     d->deviceTable.clear();
+    d->deviceLookup.clear();
     d->tableChanged();
     d->childrenIndex.clear();
     d->indexedParent.clear();
@@ -158,13 +160,13 @@ QStringList FakeManager::selectUdis(const QString &parentUdi, DeviceInterface::T
 
 QObject *FakeManager::makeDeviceObject(const QString &udi)
 {
-    FakeDevice *device = d->deviceTable.value(udi);
+    FakeDevice *device = d->deviceLookup.value(udi);
     return device ? new FakeDevice(*device) : nullptr;
 }
 
 FakeDevice *FakeManager::loadedDevice(const QString &udi) const
 {
-    return d->deviceTable.value(udi);
+    return d->deviceLookup.value(udi);
 }
 
 void FakeManager::plug(const QString &udi)
@@ -191,6 +193,7 @@ void FakeManager::unplug(const QString &udi)
     const QString key = udi;
     FakeDevice *device = it.value();
     d->deviceTable.erase(it);
+    d->deviceLookup.remove(key);
     d->tableChanged();
     d->unindex(device);
     disconnect(device, nullptr, this, nullptr);
@@ -260,6 +263,7 @@ void FakeManager::storeDevice(FakeDevice *device)
         delete old;
     }
     d->deviceTable.insert(udi, device);
+    d->deviceLookup.insert(udi, device);
     d->tableChanged();
     d->index(device);
 
