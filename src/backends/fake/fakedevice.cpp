@@ -18,6 +18,7 @@
 
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPointer>
+#include <QtCore/QVector>
 
 #include <algorithm>
 
@@ -81,7 +82,7 @@ bool FakeDevice::Private::offers(DeviceInterface::Type type)
 namespace
 {
 // A receiver may delete any copy, or this record's last sharer, while the change goes round.
-QVector<QPointer<FakeDevice>> guarded(const QVector<FakeDevice *> &copies)
+QVector<QPointer<FakeDevice>> guarded(const QVarLengthArray<FakeDevice *, 2> &copies)
 {
     QVector<QPointer<FakeDevice>> out;
     out.reserve(copies.size());
@@ -119,7 +120,7 @@ void FakeDevice::Private::notifyConditionRaised(const QString &condition, const 
 
 FakeDevice::FakeDevice(const QString &udi, const QMap<QString, QVariant> &propertyMap)
     : Ifaces::Device(nullptr)
-    , d(new Private(udi, propertyMap))
+    , d(QSharedPointer<Private>::create(udi, propertyMap)) // one block with the count
 {
     connectPrivate();
 }
@@ -135,7 +136,10 @@ FakeDevice::~FakeDevice()
 {
     // The interface objects made here are children and go with the QObject part; the state
     // record goes with its last sharer.
-    d->copies.removeOne(this);
+    const auto it = std::find(d->copies.begin(), d->copies.end(), this);
+    if (it != d->copies.end()) {
+        d->copies.erase(it);
+    }
 }
 
 void FakeDevice::connectPrivate()

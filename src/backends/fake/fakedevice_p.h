@@ -15,7 +15,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
-#include <QtCore/QVector>
+#include <QtCore/QVarLengthArray>
 
 namespace Hardel
 {
@@ -48,7 +48,8 @@ public:
 
     // The copies sharing this record. They are told of changes directly: a connection pair per
     // copy would cost more than the rest of making one, and the frontend makes one per device.
-    QVector<FakeDevice *> copies;
+    // Room for the manager's own and one more lies inside the record.
+    QVarLengthArray<FakeDevice *, 2> copies;
 
 private:
     // The interface list as bits over the keys of DeviceInterface::Type, made on first use.
