@@ -72,6 +72,11 @@ DevicePrivate::~DevicePrivate()
     for (const QPointer<DeviceInterface> &iface : ifaces) {
         delete iface.data();
     }
+    // Told directly rather than through the destroyed() signal: a connection per record costs
+    // more than the rest of making one, and here the UDI can still be read.
+    if (m_registry) {
+        m_registry->forgetRecord(this);
+    }
 }
 
 QString DevicePrivate::udi() const
@@ -94,7 +99,11 @@ void DevicePrivate::attachBackend(QObject *object)
     m_backendObject = object;
 
     if (object) {
-        m_backendDestroyed = connect(object, &QObject::destroyed, this, &DevicePrivate::_k_destroyed);
+        // By method index: connecting a member function pointer allocates a slot object, and
+        // the frontend makes one such connection for every device it lists.
+        static const int destroyed = QObject::staticMetaObject.indexOfSignal("destroyed(QObject*)");
+        static const int slot = staticMetaObject.indexOfSlot("_k_destroyed(QObject*)");
+        m_backendDestroyed = QMetaObject::connect(object, destroyed, this, slot, Qt::AutoConnection);
     }
 
     if (!m_ifaces.isEmpty()) {
@@ -124,6 +133,11 @@ void DevicePrivate::cacheInterface(const DeviceInterface::Type &type, DeviceInte
         ref.ref();
     }
     m_ifaces.insert(type, interface);
+}
+
+void DevicePrivate::setRegistry(DeviceManagerPrivate *registry)
+{
+    m_registry = registry;
 }
 
 void DevicePrivate::_k_destroyed(QObject *object)
