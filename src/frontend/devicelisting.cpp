@@ -43,7 +43,9 @@ QList<Device> Device::listFromQuery(const Predicate &predicate, const QString &p
 {
     QList<Device> list;
     const bool valid = predicate.isValid();
-    const QSet<DeviceInterface::Type> usedTypes = predicate.usedTypes();
+    // A single check names its one type; only compounds need the set (and its allocation).
+    const bool compound = predicate.type() == Predicate::AndMatch || predicate.type() == Predicate::OrMatch;
+    const QSet<DeviceInterface::Type> usedTypes = compound ? predicate.usedTypes() : QSet<DeviceInterface::Type>();
 
     const QList<QObject *> backends = DeviceManagerPrivate::instance()->managerList();
     for (QObject *backend : backends) {
@@ -58,6 +60,11 @@ QList<Device> Device::listFromQuery(const Predicate &predicate, const QString &p
             // makes backend objects for disks.
             const QSet<DeviceInterface::Type> offered = manager->offeredTypes();
             QVarLengthArray<DeviceInterface::Type, 16> types;
+            if (!compound) {
+                if (offered.contains(predicate.interfaceType())) {
+                    types.append(predicate.interfaceType());
+                }
+            }
             for (DeviceInterface::Type type : usedTypes) {
                 if (offered.contains(type)) {
                     types.append(type);

@@ -45,6 +45,7 @@ public:
         auto it = udisByType.find(int(type));
         if (it == udisByType.end()) {
             QStringList udis;
+            udis.reserve(type == DeviceInterface::Unknown ? deviceTable.size() : 0);
             for (const FakeDevice *device : qAsConst(deviceTable)) {
                 if (type == DeviceInterface::Unknown || device->offersInterface(type)) {
                     udis.append(device->udi());
@@ -144,6 +145,7 @@ QStringList FakeManager::selectUdis(const QString &parentUdi, DeviceInterface::T
 
     QStringList udis;
     auto collect = [&udis, type](const QMap<QString, FakeDevice *> &devices) {
+        udis.reserve(devices.size());
         for (const FakeDevice *device : devices) {
             if (type == DeviceInterface::Unknown || device->offersInterface(type)) {
                 udis.append(device->udi());
