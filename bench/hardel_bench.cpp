@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -94,12 +95,12 @@ Machines &machines()
 std::unique_ptr<MachineThread> currentMachine;
 std::string currentKey;
 
-MachineThread &machineFor(const std::string &key, int devices)
+MachineThread &machineFor(const std::string &key, int devices, bool settleHeap = true)
 {
     const std::string fullKey = key + '/' + std::to_string(devices);
     if (!currentMachine || currentKey != fullKey) {
         currentMachine.reset();
-        currentMachine.reset(new MachineThread(machines().file(devices)));
+        currentMachine.reset(new MachineThread(machines().file(devices), settleHeap));
         currentKey = fullKey;
     }
     return *currentMachine;
@@ -118,10 +119,14 @@ void failUnless(benchmark::State &state, bool ok, const char *what)
     }
 }
 
-qint64 residentBytes()
+qint64 residentBytes(bool trimmed)
 {
 #ifdef __GLIBC__
-    malloc_trim(0); // freed heap goes back first: count what is held, not what was once used
+    if (trimmed) {
+        malloc_trim(0); // freed heap goes back first: count what is held, not what was once used
+    }
+#else
+    Q_UNUSED(trimmed)
 #endif
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly)) {
@@ -129,6 +134,27 @@ qint64 residentBytes()
     }
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+qint64 heapInUse()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#else
+    return -1;
+#endif
+}
+
+// Pushes the machine out of the processor's caches, as the rest of an application would
+// between two of its listings.
+void evictCaches()
+{
+    static std::vector<char> buffer(size_t(64) << 20);
+    for (size_t i = 0; i < buffer.size(); i += 64) {
+        buffer[i] = char(buffer[i] + 1);
+    }
+    benchmark::ClobberMemory();
 }
 
 const std::vector<int64_t> machineSizes = {1000, 10000, 100000};
@@ -202,31 +228,31 @@ void allDevicesRepeat(benchmark::State &state)
 }
 
 // What one listing at least has to do: a record and a backend object per device, both made and
-// destroyed, and the record entered into a hash under its UDI.
+// destroyed, and the record entered into a hash under its UDI. It runs in a machine thread like
+// the listings, with the same machine loaded: the same heap, the same allocator arena.
 void allDevicesBaseline(benchmark::State &state)
 {
     const int devices = int(state.range(0));
-    QStringList udis;
-    {
-        Backends::Fake::FakeManager manager(nullptr, machines().file(devices));
-        udis = manager.allUdis();
-    }
-    failUnless(state, udis.size() == devices, "wrong number of devices loaded");
-    for (auto _ : state) {
-        QHash<QString, QObject *> registry;
-        std::vector<QObject *> objects;
-        objects.reserve(size_t(devices) * 2);
-        for (const QString &udi : qAsConst(udis)) {
-            auto *record = new QObject;
-            objects.push_back(record);
-            objects.push_back(new QObject);
-            registry.insert(udi, record);
+    MachineThread &machine = machineFor("allDevicesBaseline", devices);
+    machine.run([&] {
+        const QStringList udis = machine.manager()->allUdis();
+        failUnless(state, udis.size() == devices, "wrong number of devices loaded");
+        for (auto _ : state) {
+            QHash<QString, QObject *> registry;
+            std::vector<QObject *> objects;
+            objects.reserve(size_t(devices) * 2);
+            for (const QString &udi : udis) {
+                auto *record = new QObject;
+                objects.push_back(record);
+                objects.push_back(new QObject);
+                registry.insert(udi, record);
+            }
+            benchmark::DoNotOptimize(registry.size());
+            for (QObject *object : objects) {
+                delete object;
+            }
         }
-        benchmark::DoNotOptimize(registry.size());
-        for (QObject *object : objects) {
-            delete object;
-        }
-    }
+    });
     state.counters["devices"] = devices;
 }
 
@@ -256,12 +282,31 @@ void queryVolumeProperty(benchmark::State &state)
     listQuery(state, "queryVolumeProperty", QStringLiteral("StorageVolume.fsType == 'ext4'"));
 }
 
+void queryVolumePropertyEvicted(benchmark::State &state)
+{
+    const int devices = int(state.range(0));
+    const QString query = QStringLiteral("StorageVolume.fsType == 'ext4'");
+    MachineThread &machine = machineFor("queryVolumePropertyEvicted", devices);
+    machine.run([&] {
+        failUnless(state, !Device::listFromQuery(query).isEmpty(), "the query matches nothing");
+        for (auto _ : state) {
+            state.PauseTiming();
+            evictCaches();
+            state.ResumeTiming();
+            const QList<Device> list = Device::listFromQuery(query);
+            benchmark::DoNotOptimize(list.size());
+        }
+    });
+    state.counters["devices"] = devices;
+}
+
 void queryDrivesInUse(benchmark::State &state)
 {
     listQuery(state, "queryDrivesInUse", QStringLiteral("StorageDrive.inUse == true"));
 }
 
-// The first listing on a fresh registry: records and interfaces are made as the query runs.
+// The first listing on a fresh registry: records and interfaces are made as the query runs, in
+// the heap the parse left, as in an application that has just started.
 void queryDrivesInUseCold(benchmark::State &state)
 {
     const int devices = int(state.range(0));
@@ -269,7 +314,7 @@ void queryDrivesInUseCold(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         releaseMachine();
-        MachineThread &machine = machineFor("queryDrivesInUseCold", devices);
+        MachineThread &machine = machineFor("queryDrivesInUseCold", devices, false);
         machine.run([&] {
             state.ResumeTiming();
             const QList<Device> list = Device::listFromQuery(query);
@@ -443,36 +488,58 @@ void memoryPerDevice(benchmark::State &state)
     const int devices = int(state.range(0));
     const QString path = machines().file(devices);
     releaseMachine();
-    qint64 loaded = 0;
-    qint64 listed = 0;
+    double rss = 0;
+    double trimmed = 0;
+    double heap = 0;
+    double listed = 0;
     for (auto _ : state) {
-        const qint64 before = residentBytes();
-        {
-            MachineThread machine(path);
-            machine.run([&] {
-                loaded = residentBytes() - before;
-                const QList<Device> held = Device::allDevices();
-                listed = residentBytes() - before;
-                failUnless(state, held.size() == devices, "wrong number of devices listed");
-            });
-        }
+        const qint64 before = residentBytes(true);
+        const qint64 heapBefore = heapInUse();
+        auto *manager = new Backends::Fake::FakeManager(nullptr, path);
+        rss = double(residentBytes(false) - before) / devices;
+        heap = double(heapInUse() - heapBefore) / devices;
+        trimmed = double(residentBytes(true) - before) / devices;
+        failUnless(state, manager->allUdis().size() == devices, "wrong number of devices loaded");
+        delete manager;
+
+        // Through the registry, with a handle (record and backend copy) for every device.
+        const qint64 beforeListing = residentBytes(true);
+        MachineThread machine(path);
+        machine.run([&] {
+            const QList<Device> held = Device::allDevices();
+            listed = double(residentBytes(true) - beforeListing) / devices;
+        });
     }
     state.counters["devices"] = devices;
-    state.counters["bytes_per_device_loaded"] = double(loaded) / devices;
-    state.counters["bytes_per_device_listed"] = double(listed) / devices;
+    state.counters["rss_per_device"] = rss;
+    state.counters["rss_per_device_trimmed"] = trimmed;
+    state.counters["heap_per_device"] = heap;
+    state.counters["rss_per_device_listed"] = listed;
+}
+
+namespace
+{
+double minimum(const std::vector<double> &values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
 }
 
 void registerBenchmarks()
 {
     using benchmark::RegisterBenchmark;
-    const auto sized = [](benchmark::internal::Benchmark *b) {
+    // The fastest repetition too: other processes only ever add time.
+    const auto common = [](benchmark::internal::Benchmark *b) {
+        return b->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", minimum);
+    };
+    const auto sized = [&common](benchmark::internal::Benchmark *b) {
         for (const int64_t n : machineSizes) {
             b->Arg(n);
         }
-        b->Unit(benchmark::kMicrosecond)->UseRealTime();
+        return common(b);
     };
 
-    RegisterBenchmark("memory/per_device", memoryPerDevice)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("memory/per_device", memoryPerDevice)->Arg(100000)->Iterations(1)->Repetitions(1);
 
     sized(RegisterBenchmark("load/FakeManager", loadFakeManager));
     sized(RegisterBenchmark("load/baseline_QDomDocument", loadDomBaseline));
@@ -482,19 +549,20 @@ void registerBenchmarks()
     sized(RegisterBenchmark("allDevices/baseline_2N_QObjects_N_inserts", allDevicesBaseline));
 
     sized(RegisterBenchmark("query/volume_property", queryVolumeProperty));
+    // Fixed counts: each iteration also spends untimed milliseconds evicting the caches.
+    const std::pair<int64_t, int64_t> evictedRuns[] = {{1000, 200}, {10000, 40}, {100000, 8}};
+    for (const auto &run : evictedRuns) {
+        common(RegisterBenchmark("query/volume_property_evicted", queryVolumePropertyEvicted)
+                   ->Arg(run.first)
+                   ->Iterations(run.second));
+    }
     sized(RegisterBenchmark("query/drives_in_use", queryDrivesInUse));
-    sized(RegisterBenchmark("query/drives_in_use_cold", queryDrivesInUseCold)->Iterations(3));
+    sized(RegisterBenchmark("query/drives_in_use_cold", queryDrivesInUseCold))->Iterations(3)->Repetitions(1);
 
-    RegisterBenchmark("parse/Predicate_fromString", parsePredicates)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    RegisterBenchmark("parse/baseline_QJsonDocument", parseJsonBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    common(RegisterBenchmark("parse/Predicate_fromString", parsePredicates));
+    common(RegisterBenchmark("parse/baseline_QJsonDocument", parseJsonBaseline));
 
-    RegisterBenchmark("hotplug/cycle", hotPlugCycle)
-        ->Arg(0)
-        ->Arg(10)
-        ->Arg(100)
-        ->Arg(1000)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
+    common(RegisterBenchmark("hotplug/cycle", hotPlugCycle)->Arg(0)->Arg(10)->Arg(100)->Arg(1000));
 }
 }
 
@@ -509,7 +577,10 @@ int main(int argc, char **argv)
     }
     registerBenchmarks();
     benchmark::AddCustomContext("machine_seed", std::to_string(MachineGenerator::defaultSeed));
-    benchmark::AddCustomContext("query_sets", pluginSets ? "DevicesQueryPrivate" : "DeviceNotifier + Predicate::matches");
+    benchmark::AddCustomContext("hardel_build_type", HARDEL_BENCH_BUILD_TYPE);
+    benchmark::AddCustomContext("qt_version", qVersion());
+    benchmark::AddCustomContext("query_sets",
+                                pluginSets ? "DevicesQueryPrivate" : "DeviceNotifier + Predicate::matches");
     benchmark::RunSpecifiedBenchmarks();
     releaseMachine();
     benchmark::Shutdown();

@@ -14,12 +14,14 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("hardel_machinegen"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes a simulated machine of N devices for HARDEL_FAKEHW."));
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a simulated machine of N devices for HARDEL_FAKEHW."));
     parser.addHelpOption();
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the generator."),
                                         QStringLiteral("seed"),
                                         QString::number(Hardel::Bench::MachineGenerator::defaultSeed));
-    const QCommandLineOption statsOption(QStringLiteral("stats"), QStringLiteral("Print the counts by kind to stderr."));
+    const QCommandLineOption statsOption(QStringLiteral("stats"),
+                                         QStringLiteral("Print the counts by kind to stderr."));
     parser.addOption(seedOption);
     parser.addOption(statsOption);
     parser.addPositionalArgument(QStringLiteral("count"), QStringLiteral("Number of devices."));
@@ -39,8 +41,13 @@ int main(int argc, char **argv)
     const QByteArray xml = Hardel::Bench::MachineGenerator(seed).generate(count, &stats);
 
     QFile out;
-    const bool opened = args.size() == 2 ? (out.setFileName(args.at(1)), out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                                         : out.open(stdout, QIODevice::WriteOnly);
+    bool opened = false;
+    if (args.size() == 2) {
+        out.setFileName(args.at(1));
+        opened = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    } else {
+        opened = out.open(stdout, QIODevice::WriteOnly);
+    }
     if (!opened || out.write(xml) != xml.size()) {
         std::fprintf(stderr, "hardel_machinegen: cannot write %s\n", qPrintable(args.value(1, QStringLiteral("-"))));
         return 2;

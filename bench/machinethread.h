@@ -29,7 +29,9 @@ namespace Bench
 class MachineThread
 {
 public:
-    explicit MachineThread(const QString &machineFile);
+    /// Loads @p machineFile in a new thread. With @p settleHeap, the memory the parse left
+    /// behind goes back to the system first, so that measured loops start from a steady heap.
+    explicit MachineThread(const QString &machineFile, bool settleHeap = true);
     ~MachineThread();
 
     /// Runs @p work in the machine's thread and waits for it.
