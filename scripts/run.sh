@@ -22,8 +22,8 @@ find_program_in_build() {
 export HARDEL_FAKEHW="$machine"
 tool="$(find_program_in_build hardel)"
 if [ -n "$tool" ]; then
-    echo "run.sh: $tool list $machine"
-    exec "$tool" list "$machine"
+    echo "run.sh: $tool --machine $machine list"
+    exec "$tool" --machine "$machine" list
 fi
 example="$(find_program_in_build listdevices)"
 if [ -n "$example" ]; then

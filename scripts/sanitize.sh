@@ -26,12 +26,16 @@ case "$kind" in
         ;;
     thread)
         build_dir="${BUILD_DIR:-$HARDEL_ROOT/build-tsan}"
-        # Qt itself is not instrumented: its own calls into intercepted functions are not checked.
-        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:print_suppressions=0$(suppressions_of tsan)"
+        # Not ignore_noninstrumented_modules: it also blinds ThreadSanitizer to every thread that
+        # the uninstrumented Qt starts. Qt's own event dispatcher rather than GLib's, which is
+        # uninstrumented too and would add its own invisible locks to every event loop.
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:print_suppressions=0$(suppressions_of tsan)"
+        export QT_NO_GLIB=1
         ctest_args=(-L threads)
         # TSan's shadow layout needs a predictable address space on kernels with large mmap
         # randomisation; without ASLR every kernel works.
-        HARDEL_CTEST_WRAPPER=(setarch "$(uname -m)" -R)
+        HARDEL_CTEST_WRAPPER=(env LD_PRELOAD="$build_dir/sanitizers/hardel_tsan_qthread.so"
+                              setarch "$(uname -m)" -R)
         ;;
     *)
         echo "usage: scripts/sanitize.sh address|thread [ctest arguments]" >&2

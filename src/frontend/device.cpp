@@ -91,6 +91,11 @@ QObject *DevicePrivate::attachedBackend() const
 
 void DevicePrivate::attachBackend(QObject *object)
 {
+    // Attaching the object already held is no change; deleting it first would leave it dangling.
+    if (object && object == m_backendObject.data()) {
+        return;
+    }
+
     if (QObject *old = m_backendObject.data()) {
         disconnect(m_backendDestroyed);
         delete old;

@@ -4,7 +4,6 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMetaMethod>
 
-#include <cstring>
 
 using namespace Hardel;
 
@@ -84,11 +83,12 @@ QString DeviceInterface::typeToString(Type type)
 
 DeviceInterface::Type DeviceInterface::stringToType(const QString &type)
 {
-    // Exact keys only: QMetaEnum::keyToValue would also accept a class-qualified key.
+    // Exact keys only: QMetaEnum::keyToValue would also accept a class-qualified key, and a
+    // C-string comparison would stop at a NUL inside the text ("Battery" + NUL + "x").
     const QMetaEnum meta = QMetaEnum::fromType<Type>();
     const QByteArray key = type.toUtf8();
     for (int i = 0; i < meta.keyCount(); ++i) {
-        if (std::strcmp(meta.key(i), key.constData()) == 0) {
+        if (key == meta.key(i)) {
             return Type(meta.value(i));
         }
     }

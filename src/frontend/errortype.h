@@ -11,11 +11,16 @@ namespace Hardel
 Q_NAMESPACE_EXPORT(HARDEL_EXPORT)
 
 /**
- * Result code of the asynchronous storage and optical operations, carried as the first
- * argument of setupDone, teardownDone and ejectDone. The library passes backend values
- * through unchanged.
+ * \brief Result code of the asynchronous storage and optical operations.
+ * \headerfile errortype.h <Hardel/ErrorType>
+ *
+ * The first argument of StorageAccess::setupDone(), StorageAccess::teardownDone() and
+ * OpticalDrive::ejectDone(), followed by a backend-specific error datum. The library passes the
+ * backend's values through unchanged and produces none of its own. It is registered with the
+ * meta-type system as "Hardel::ErrorType" when the library is loaded, so the signals that carry
+ * it also work through queued connections.
  */
-enum ErrorType {
+enum ErrorType : int {
     NoError = 0,           ///< the operation succeeded
     UnauthorizedOperation, ///< the caller lacks the right to do it
     DeviceBusy,            ///< the device is in use

@@ -9,11 +9,13 @@
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMetaProperty>
 #include <QtCore/QStringList>
+#include <QtCore/QVarLengthArray>
 
 #include <charconv>
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Hardel
 {
@@ -68,35 +70,8 @@ void printValue(const QVariant &value, QString &out)
     }
 }
 
-// One buffer for the whole tree: nested brackets would otherwise copy the inner text per level.
-void print(const Predicate &predicate, QString &out)
+void printSimple(const PredicatePrivate *d, QString &out)
 {
-    const PredicatePrivate *d = PredicatePrivate::of(predicate);
-    if (!d->valid) {
-        out += QLatin1String("False");
-        return;
-    }
-    switch (d->kind) {
-    case Predicate::AndMatch:
-    case Predicate::OrMatch:
-        out += QLatin1Char('[');
-        if (d->firstOperand) {
-            print(*d->firstOperand, out);
-        } else {
-            out += QLatin1String("False");
-        }
-        out += d->kind == Predicate::AndMatch ? QLatin1String(" AND ") : QLatin1String(" OR ");
-        if (d->secondOperand) {
-            print(*d->secondOperand, out);
-        } else {
-            out += QLatin1String("False");
-        }
-        out += QLatin1Char(']');
-        return;
-    case Predicate::InterfaceMatch:
-    case Predicate::PropertyMatch:
-        break;
-    }
     QString name = DeviceInterface::typeToString(d->interfaceType);
     if (name.isEmpty()) {
         name = QStringLiteral("Unknown");
@@ -110,28 +85,153 @@ void print(const Predicate &predicate, QString &out)
     printValue(d->value, out);
 }
 
-void collectTypes(const Predicate &predicate, QSet<DeviceInterface::Type> &types)
+// Tree walks keep their own stacks: a tree parsed from text may nest thousands of levels deep,
+// more than a thread's call stack holds in recursion.
+template<class T>
+using WalkStack = QVarLengthArray<T, 32>;
+
+template<class T>
+T pop(WalkStack<T> &stack)
 {
-    const PredicatePrivate *d = PredicatePrivate::of(predicate);
-    if (!d->valid) {
-        return;
-    }
-    switch (d->kind) {
-    case Predicate::PropertyMatch:
-    case Predicate::InterfaceMatch:
-        types.insert(d->interfaceType);
-        break;
-    case Predicate::AndMatch:
-    case Predicate::OrMatch:
-        if (d->firstOperand) {
-            collectTypes(*d->firstOperand, types);
-        }
-        if (d->secondOperand) {
-            collectTypes(*d->secondOperand, types);
-        }
-        break;
-    }
+    const T top = stack.last();
+    stack.removeLast();
+    return top;
 }
+
+// A compound being walked, and how far: 0 before its first operand, 1 between, 2 after.
+struct Step {
+    const Predicate *predicate;
+    int stage;
+};
+}
+
+QString Predicate::toString() const
+{
+    // One buffer for the whole tree: nested brackets would otherwise copy the inner text per level.
+    QString out;
+    WalkStack<Step> stack;
+    stack.append({this, 0});
+    while (!stack.isEmpty()) {
+        Step &step = stack.last();
+        const PredicatePrivate *d = step.predicate ? step.predicate->d : nullptr;
+        if (!d || !d->valid) {
+            out += QLatin1String("False");
+            stack.removeLast();
+            continue;
+        }
+        if (!PredicatePrivate::isCompound(d->kind)) {
+            printSimple(d, out);
+            stack.removeLast();
+            continue;
+        }
+        switch (step.stage++) {
+        case 0:
+            out += QLatin1Char('[');
+            stack.append({d->firstOperand, 0});
+            break;
+        case 1:
+            out += d->kind == AndMatch ? QLatin1String(" AND ") : QLatin1String(" OR ");
+            stack.append({d->secondOperand, 0});
+            break;
+        default:
+            out += QLatin1Char(']');
+            stack.removeLast();
+            break;
+        }
+    }
+    return out;
+}
+
+QSet<DeviceInterface::Type> Predicate::usedTypes() const
+{
+    QSet<DeviceInterface::Type> types;
+    WalkStack<const Predicate *> stack;
+    stack.append(this);
+    while (!stack.isEmpty()) {
+        const PredicatePrivate *d = pop(stack)->d;
+        if (!d->valid) {
+            continue;
+        }
+        switch (d->kind) {
+        case PropertyMatch:
+        case InterfaceMatch:
+            types.insert(d->interfaceType);
+            break;
+        case AndMatch:
+        case OrMatch:
+            if (d->secondOperand) {
+                stack.append(d->secondOperand);
+            }
+            if (d->firstOperand) {
+                stack.append(d->firstOperand);
+            }
+            break;
+        }
+    }
+    return types;
+}
+
+bool Predicate::matches(const Device &device) const
+{
+    // The result of the predicate finished last; a compound reads its operands' results from it.
+    bool result = false;
+    WalkStack<Step> stack;
+    stack.append({this, 0});
+    while (!stack.isEmpty()) {
+        Step &step = stack.last();
+        const PredicatePrivate *d = step.predicate->d;
+        if (step.stage == 0 && !d->valid) {
+            result = false;
+            stack.removeLast();
+            continue;
+        }
+        switch (d->kind) {
+        case InterfaceMatch:
+            // No interface object is made for this test.
+            result = device.isDeviceInterface(d->interfaceType);
+            stack.removeLast();
+            continue;
+        case PropertyMatch: {
+            // Makes and caches the typed interface on the device if it has none yet.
+            const DeviceInterface *iface = device.asDeviceInterface(d->interfaceType);
+            result = iface
+                && PredicatePrivate::propertyMatches(iface, d->propertyName, d->value, d->comparisonOperator);
+            stack.removeLast();
+            continue;
+        }
+        case AndMatch:
+        case OrMatch:
+            break;
+        default:
+            result = false;
+            stack.removeLast();
+            continue;
+        }
+        // A missing operand counts as an invalid predicate: it does not match.
+        const Predicate *next = nullptr;
+        switch (step.stage++) {
+        case 0:
+            next = d->firstOperand;
+            result = false;
+            break;
+        case 1:
+            // Short circuit: the second operand is not evaluated, so it makes no interface object.
+            if (result == (d->kind == OrMatch)) {
+                stack.removeLast();
+                continue;
+            }
+            next = d->secondOperand;
+            result = false;
+            break;
+        default:
+            stack.removeLast();
+            continue;
+        }
+        if (next) {
+            stack.append({next, 0});
+        }
+    }
+    return result;
 }
 
 // PredicatePrivate
@@ -259,10 +359,57 @@ Predicate::Predicate(const QString &ifaceName)
 Predicate::~Predicate()
 {
     // Operands are released whatever the kind: assigning a simple predicate over a compound
-    // keeps the old operands, and they must not leak.
-    delete d->firstOperand;
-    delete d->secondOperand;
+    // keeps the old operands, and they must not leak. Each operand is emptied before it is
+    // deleted, so that releasing a deep tree does not recurse.
+    WalkStack<Predicate *> pending;
+    pending.append(std::exchange(d->firstOperand, nullptr));
+    pending.append(std::exchange(d->secondOperand, nullptr));
     delete d;
+    while (!pending.isEmpty()) {
+        if (Predicate *operand = pop(pending)) {
+            pending.append(std::exchange(operand->d->firstOperand, nullptr));
+            pending.append(std::exchange(operand->d->secondOperand, nullptr));
+            delete operand;
+        }
+    }
+}
+
+Predicate *PredicatePrivate::deepCopy(const Predicate *source)
+{
+    if (!source) {
+        return nullptr;
+    }
+    // A copy is a fresh record assigned from the source, operand by operand, without recursion.
+    struct Pending {
+        const Predicate *from;
+        Predicate *to;
+    };
+    Predicate *root = new Predicate;
+    WalkStack<Pending> stack;
+    stack.append({source, root});
+    while (!stack.isEmpty()) {
+        const Pending next = pop(stack);
+        const PredicatePrivate *from = next.from->d;
+        PredicatePrivate *to = next.to->d;
+        to->valid = from->valid;
+        to->kind = from->kind;
+        if (!isCompound(from->kind)) {
+            to->interfaceType = from->interfaceType;
+            to->propertyName = from->propertyName;
+            to->value = from->value;
+            to->comparisonOperator = from->comparisonOperator;
+            continue;
+        }
+        if (from->firstOperand) {
+            to->firstOperand = new Predicate;
+            stack.append({from->firstOperand, to->firstOperand});
+        }
+        if (from->secondOperand) {
+            to->secondOperand = new Predicate;
+            stack.append({from->secondOperand, to->secondOperand});
+        }
+    }
+    return root;
 }
 
 Predicate &Predicate::operator=(const Predicate &other)
@@ -277,8 +424,8 @@ Predicate &Predicate::operator=(const Predicate &other)
         return *this;
     }
     // Copy before releasing: the source may be this predicate or lie inside it.
-    Predicate *first = other.d->firstOperand ? new Predicate(*other.d->firstOperand) : nullptr;
-    Predicate *second = other.d->secondOperand ? new Predicate(*other.d->secondOperand) : nullptr;
+    Predicate *first = PredicatePrivate::deepCopy(other.d->firstOperand);
+    Predicate *second = PredicatePrivate::deepCopy(other.d->secondOperand);
     delete d->firstOperand;
     d->firstOperand = first;
     delete d->secondOperand;
@@ -291,8 +438,8 @@ Predicate Predicate::operator&(const Predicate &other) const
     Predicate result;
     result.d->valid = true;
     result.d->kind = AndMatch;
-    result.d->firstOperand = new Predicate(*this);
-    result.d->secondOperand = new Predicate(other);
+    result.d->firstOperand = PredicatePrivate::deepCopy(this);
+    result.d->secondOperand = PredicatePrivate::deepCopy(&other);
     return result;
 }
 
@@ -301,8 +448,8 @@ Predicate Predicate::operator|(const Predicate &other) const
     Predicate result;
     result.d->valid = true;
     result.d->kind = OrMatch;
-    result.d->firstOperand = new Predicate(*this);
-    result.d->secondOperand = new Predicate(other);
+    result.d->firstOperand = PredicatePrivate::deepCopy(this);
+    result.d->secondOperand = PredicatePrivate::deepCopy(&other);
     return result;
 }
 
@@ -312,7 +459,7 @@ namespace
 // new first operand. The simple fields of p stay, as assignment of a compound leaves them.
 void combineInPlace(PredicatePrivate *d, Predicate::Type kind, const Predicate &other)
 {
-    Predicate *second = new Predicate(other); // first: other may be this predicate
+    Predicate *second = PredicatePrivate::deepCopy(&other); // first: other may be this predicate
     Predicate *first = new Predicate;
     PredicatePrivate *f = PredicatePrivate::of(*first);
     f->valid = d->valid;
@@ -350,44 +497,6 @@ Predicate &Predicate::operator|=(const Predicate &other)
 bool Predicate::isValid() const
 {
     return d->valid;
-}
-
-bool Predicate::matches(const Device &device) const
-{
-    if (!d->valid) {
-        return false;
-    }
-    switch (d->kind) {
-    case AndMatch:
-        // The second operand is not evaluated, so no interface object is made for it.
-        return d->firstOperand && d->firstOperand->matches(device) && d->secondOperand
-            && d->secondOperand->matches(device);
-    case OrMatch:
-        return (d->firstOperand && d->firstOperand->matches(device))
-            || (d->secondOperand && d->secondOperand->matches(device));
-    case InterfaceMatch:
-        return device.isDeviceInterface(d->interfaceType);
-    case PropertyMatch: {
-        // Makes and caches the typed interface on the device if it has none yet.
-        const DeviceInterface *iface = device.asDeviceInterface(d->interfaceType);
-        return iface && PredicatePrivate::propertyMatches(iface, d->propertyName, d->value, d->comparisonOperator);
-    }
-    }
-    return false;
-}
-
-QSet<DeviceInterface::Type> Predicate::usedTypes() const
-{
-    QSet<DeviceInterface::Type> types;
-    collectTypes(*this, types);
-    return types;
-}
-
-QString Predicate::toString() const
-{
-    QString out;
-    print(*this, out);
-    return out;
 }
 
 Predicate Predicate::fromString(const QString &predicate)
@@ -430,7 +539,7 @@ Predicate::ComparisonOperator Predicate::comparisonOperator() const
 
 Predicate Predicate::firstOperand() const
 {
-    return d->firstOperand ? Predicate(*d->firstOperand) : Predicate();
+    return d->firstOperand ? Predicate(*d->firstOperand) : Predicate(); // a deep copy
 }
 
 Predicate Predicate::secondOperand() const

@@ -59,6 +59,9 @@ public:
      */
     static Predicate *adopt(Predicate::Type kind, Predicate *first, Predicate *second);
 
+    /// A new deep copy of @p source (null for null), made without recursion.
+    static Predicate *deepCopy(const Predicate *source);
+
     /// Moves the whole content of @p other into this record, leaving @p other fresh.
     void take(PredicatePrivate &other);
 };

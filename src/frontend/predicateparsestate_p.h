@@ -45,6 +45,8 @@ public:
 
     /// Scans and parses the installed record's text; defined beside the scanner.
     static void run();
+    /// Logs the warning for @p token, a byte that starts no token.
+    void reportUnrecognized(const char *token) const;
 
     /// Keeps @p predicate as the result, releasing an earlier one.
     void setResult(Predicate *predicate);

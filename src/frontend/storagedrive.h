@@ -8,44 +8,70 @@ namespace Hardel
 {
 class StorageDrivePrivate;
 
-/// A physical storage drive: a disk, card reader slot, floppy or optical drive.
+/**
+ * \brief A physical storage drive: a disk, card reader slot, floppy or optical drive.
+ * \headerfile storagedrive.h <Hardel/StorageDrive>
+ *
+ * The drive's partitions and file systems are its child devices, offering StorageVolume (and
+ * StorageAccess when they can be mounted): list them with
+ * `Device::listFromType(DeviceInterface::StorageVolume, driveUdi)`.
+ */
 class HARDEL_EXPORT StorageDrive : public DeviceInterface
 {
     Q_OBJECT
+    /// The bus the drive hangs on. \sa bus()
     Q_PROPERTY(Bus bus READ bus)
+    /// The kind of drive. \sa driveType()
     Q_PROPERTY(DriveType driveType READ driveType)
+    /// Whether the medium can be removed. \sa isRemovable()
     Q_PROPERTY(bool removable READ isRemovable)
+    /// Whether the drive can be plugged in and out while running. \sa isHotpluggable()
     Q_PROPERTY(bool hotpluggable READ isHotpluggable)
+    /// Whether a volume of the drive is mounted. \sa isInUse()
     Q_PROPERTY(bool inUse READ isInUse)
+    /// The size in bytes. \sa size()
     Q_PROPERTY(qulonglong size READ size)
     Q_DECLARE_PRIVATE(StorageDrive)
 
 public:
-    enum Bus { Ide = 0, Usb = 1, Ieee1394 = 2, Scsi = 3, Sata = 4, Platform = 5 };
+    /// The bus a drive hangs on.
+    enum Bus : int {
+        Ide = 0,      ///< IDE (parallel ATA)
+        Usb = 1,      ///< USB
+        Ieee1394 = 2, ///< FireWire
+        Scsi = 3,     ///< SCSI
+        Sata = 4,     ///< serial ATA
+        Platform = 5  ///< built into the platform, or not known; also without a backend
+    };
     Q_ENUM(Bus)
 
-    enum DriveType {
-        HardDisk = 0,
-        CdromDrive = 1,
-        Floppy = 2,
-        Tape = 3,
-        CompactFlash = 4,
-        MemoryStick = 5,
-        SmartMedia = 6,
-        SdMmc = 7,
-        Xd = 8
+    /// The kind of drive.
+    enum DriveType : int {
+        HardDisk = 0,     ///< a hard disk or SSD; also without a backend
+        CdromDrive = 1,   ///< an optical drive
+        Floppy = 2,       ///< a floppy drive
+        Tape = 3,         ///< a tape drive
+        CompactFlash = 4, ///< a CompactFlash reader
+        MemoryStick = 5,  ///< a Memory Stick reader
+        SmartMedia = 6,   ///< a SmartMedia reader
+        SdMmc = 7,        ///< an SD or MMC reader
+        Xd = 8            ///< an xD reader
     };
     Q_ENUM(DriveType)
 
+    /// Deleted by the device that owns it, never by the caller.
     ~StorageDrive() override;
 
+    /// The DeviceInterface::Type of this class, for Device::as<StorageDrive>().
     static constexpr DeviceInterface::Type deviceInterfaceType() { return DeviceInterface::StorageDrive; }
 
     /// The bus the drive hangs on; Platform without a backend.
     Bus bus() const;
-    /// HardDisk without a backend.
+    /// The kind of drive; HardDisk without a backend.
     DriveType driveType() const;
+    /// Whether the medium can be removed (a card reader, a USB stick); false without a backend.
     bool isRemovable() const;
+    /// Whether the drive can be plugged in and out while running; false without a backend.
     bool isHotpluggable() const;
     /// The size in bytes; 0 without a backend.
     qulonglong size() const;
@@ -56,6 +82,7 @@ public:
     bool isInUse() const;
 
 protected:
+    /// For OpticalDrive: takes ownership of \p dd and wraps \p backendObject.
     StorageDrive(StorageDrivePrivate &dd, QObject *backendObject);
 
 private:

@@ -12,23 +12,34 @@ namespace Hardel
 namespace Ifaces
 {
 /**
- * Raw access to a device's backend property table. Unlike the other capability contracts it
- * has no base. A backend class also declares the signals
- * `propertyChanged(const QMap<QString,int> &changes)` and
- * `conditionRaised(const QString &condition, const QString &reason)`.
+ * \brief Contract of raw access to a device's backend property table.
+ * \headerfile genericinterface.h <Hardel/Ifaces/genericinterface.h>
+ *
+ * Identifier "org.brunto.Hardel.Ifaces.GenericInterface/0.1". Unlike the other capability
+ * contracts it has no base. The protected operations are signals of the implementing class,
+ * forwarded by Hardel::GenericInterface.
  */
 class HARDEL_EXPORT GenericInterface
 {
 public:
+    /// Virtual, for deletion through the contract.
     virtual ~GenericInterface();
 
+    /// The value of \p key, or whatever the backend answers for a key it lacks.
     virtual QVariant property(const QString &key) const = 0;
+    /// Every property of the device.
     virtual QMap<QString, QVariant> allProperties() const = 0;
+    /// Whether the device has \p key.
     virtual bool propertyExists(const QString &key) const = 0;
 
 protected:
     // Signals, declared as real signals by the implementing class.
+    /**
+     * Signal: the keys that changed, each with a Hardel::GenericInterface::PropertyChange code.
+     * Emit it after storing the new values.
+     */
     virtual void propertyChanged(const QMap<QString, int> &changes) = 0;
+    /// Signal: the named \p condition of the device was raised, with a \p reason.
     virtual void conditionRaised(const QString &condition, const QString &reason) = 0;
 };
 }

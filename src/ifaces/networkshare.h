@@ -11,13 +11,21 @@ namespace Hardel
 {
 namespace Ifaces
 {
-/// Contract of a backend network share.
+/**
+ * \brief Contract of a backend network share.
+ * \headerfile networkshare.h <Hardel/Ifaces/networkshare.h>
+ *
+ * Identifier "org.brunto.Hardel.Ifaces.NetworkShare/0.1".
+ */
 class HARDEL_EXPORT NetworkShare : public virtual DeviceInterface
 {
 public:
+    /// Virtual, for deletion through the contract.
     ~NetworkShare() override;
 
+    /// Answers Hardel::NetworkShare::type().
     virtual Hardel::NetworkShare::ShareType type() const = 0;
+    /// Answers Hardel::NetworkShare::url().
     virtual QUrl url() const = 0;
 };
 }

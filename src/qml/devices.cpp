@@ -5,6 +5,7 @@
 #include <Hardel/device.h>
 #include <Hardel/deviceinterface.h>
 
+#include <QtCore/QScopedValueRollback>
 #include <QtQml/QQmlEngine>
 
 namespace Hardel
@@ -34,18 +35,24 @@ void Devices::setQuery(const QString &query)
 // The first read attaches the element; the getters stay const for their callers.
 int Devices::count() const
 {
+    if (m_resetting)
+        return 0;
     const_cast<Devices *>(this)->attach(Reading::Count);
     return m_set->count();
 }
 
 bool Devices::isEmpty() const
 {
+    if (m_resetting)
+        return true;
     const_cast<Devices *>(this)->attach(Reading::Empty);
     return m_set->count() == 0;
 }
 
 QStringList Devices::devices() const
 {
+    if (m_resetting)
+        return QStringList();
     const_cast<Devices *>(this)->attach(Reading::List);
     return m_set->matchingUdis();
 }
@@ -98,6 +105,7 @@ void Devices::reset()
     disconnect(m_set.data(), nullptr, this, nullptr);
     m_set.reset();
 
+    const QScopedValueRollback<bool> resetting(m_resetting, true);
     Q_EMIT emptyChanged(true);
     Q_EMIT countChanged(0);
     Q_EMIT devicesChanged(QStringList());

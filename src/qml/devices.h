@@ -23,9 +23,10 @@ class DevicesQueryPrivate;
  * follows no hot-plug. Attaching announces the set's count, emptiness and list, except that a
  * read does not announce the property it returns. A binding that reads count, empty or devices
  * and then a query still waiting for its own binding makes the engine apply that query inside
- * the first binding, which then sees its inputs change: read the query first in such a binding. The set checks the predicate only when a device is added: a device that
- * stops matching after a property change stays listed until it is removed. An empty query lists
- * every device present when its set was made and then no longer changes.
+ * the first binding, which then sees its inputs change: read the query first in such a binding.
+ * The set checks the predicate only when a device is added: a device that stops matching after
+ * a property change stays listed until it is removed. An empty query lists every device present
+ * when its set was made and then no longer changes.
  */
 class Devices : public QObject
 {
@@ -73,6 +74,9 @@ private:
 
     QString m_query;
     QSharedPointer<DevicesQueryPrivate> m_set;
+    // True while reset() announces the detached state: a binding that reads count, empty or
+    // devices in reaction then sees that state instead of attaching inside its own evaluation.
+    bool m_resetting = false;
 };
 }
 

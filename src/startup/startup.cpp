@@ -70,8 +70,10 @@ bool loadCatalogue(const QString &language)
     }
     QCoreApplication *app = QCoreApplication::instance();
     auto *translator = new QTranslator(app);
-    // An empty, non-null suffix makes the translator open exactly the file found, nothing derived from it.
-    if (!translator->load(path, QString(), QString(), QLatin1String(""))) {
+    // Empty, non-null delimiters and suffix make the translator open exactly the file found:
+    // with the defaults it would fall back to names cut short at "_" or ".", such as a file
+    // "hardel5_qt" beside an unreadable catalogue.
+    if (!translator->load(path, QString(), QLatin1String(""), QLatin1String(""))) {
         delete translator;
         return false;
     }

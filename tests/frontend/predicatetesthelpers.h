@@ -6,9 +6,10 @@
 
 #include <Hardel/predicate.h>
 
-#include <QtCore/QMutex>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
+
+#include <mutex>
 
 namespace PredicateTest
 {
@@ -54,19 +55,19 @@ public:
     explicit MessageRecorder(bool forward = true)
         : m_forward(forward)
     {
-        QMutexLocker lock(&mutex());
+        const std::lock_guard<std::mutex> lock(mutex());
         instance() = this;
         m_previous = qInstallMessageHandler(&MessageRecorder::handler);
     }
     ~MessageRecorder()
     {
-        QMutexLocker lock(&mutex());
+        const std::lock_guard<std::mutex> lock(mutex());
         qInstallMessageHandler(m_previous);
         instance() = nullptr;
     }
     QStringList messages() const
     {
-        QMutexLocker lock(&mutex());
+        const std::lock_guard<std::mutex> lock(mutex());
         return m_messages;
     }
 
@@ -75,7 +76,7 @@ private:
     {
         QtMessageHandler previous = nullptr;
         {
-            QMutexLocker lock(&mutex());
+            const std::lock_guard<std::mutex> lock(mutex());
             if (MessageRecorder *self = instance()) {
                 self->m_messages.append(message);
                 previous = self->m_forward ? self->m_previous : nullptr;
@@ -85,9 +86,10 @@ private:
             previous(type, context, message);
         }
     }
-    static QMutex &mutex()
+    // A standard mutex rather than QMutex, whose uncontended path the thread sanitizer cannot see.
+    static std::mutex &mutex()
     {
-        static QMutex m;
+        static std::mutex m;
         return m;
     }
     static MessageRecorder *&instance()

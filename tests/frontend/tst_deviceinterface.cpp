@@ -213,6 +213,8 @@ void TestDeviceInterface::stringToType_data()
     QTest::addRow("description text") << "Storage Drive" << -1;
     QTest::addRow("class-qualified key") << "Hardel::DeviceInterface::Battery" << -1;
     QTest::addRow("number") << "12" << -1;
+    QTest::addRow("key, NUL, more text") << QStringLiteral("Battery") + QChar(0) + QStringLiteral("x") << -1;
+    QTest::addRow("key followed by NUL") << QStringLiteral("Battery") + QChar(0) << -1;
 }
 
 void TestDeviceInterface::stringToType()
@@ -339,6 +341,12 @@ void TestDeviceInterface::backendReplacedOrDestroyed()
     backend->make = {{DeviceInterface::GenericInterface, TestBackendDevice::MakeGeneric}};
     QPointer<GenericInterface> iface = device.as<GenericInterface>();
     QVERIFY(iface);
+
+    // Attaching the object already held changes nothing.
+    DeviceManagerPrivate::instance()->recordForUdi(udi)->attachBackend(backend);
+    QVERIFY(device.isValid());
+    QVERIFY(iface);
+    QCOMPARE(device.vendor(), QStringLiteral("Test"));
 
     // A new backend object: the old one and every interface made from it go.
     QPointer<TestBackendDevice> oldBackend(backend);

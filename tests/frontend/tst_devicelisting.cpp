@@ -4,7 +4,6 @@
 #include <Hardel/Predicate>
 
 #include <QtCore/QThread>
-#include <QtCore/private/qhooks_p.h>
 #include <QtTest/QtTest>
 
 #include <functional>
@@ -18,6 +17,13 @@ using Hardel::DeviceNotifier;
 using Hardel::Predicate;
 
 Q_DECLARE_METATYPE(Hardel::Predicate)
+
+// Qt's hook table for object tracking tools (declared in its private qhooks_p.h): slot 3 holds a
+// function that every QObject constructor calls. Declared here so that the test needs no
+// private Qt headers.
+QT_BEGIN_NAMESPACE
+extern Q_CORE_EXPORT quintptr qtHookData[];
+QT_END_NAMESPACE
 
 namespace
 {
@@ -44,21 +50,24 @@ QStringList fakes(std::initializer_list<const char *> names)
     return list;
 }
 
+const int addQObjectHook = 3;
+using AddQObjectCallback = void (*)(QObject *);
+
 // Counts the QObjects constructed while @p run runs, through Qt's object hooks.
 int objectsMade(const std::function<void()> &run)
 {
     static int count = 0;
     static quintptr previous = 0;
     count = 0;
-    previous = qtHookData[QHooks::AddQObject];
-    qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(+[](QObject *object) {
+    previous = qtHookData[addQObjectHook];
+    qtHookData[addQObjectHook] = reinterpret_cast<quintptr>(+[](QObject *object) {
         ++count;
         if (previous) {
-            reinterpret_cast<QHooks::AddQObjectCallback>(previous)(object);
+            reinterpret_cast<AddQObjectCallback>(previous)(object);
         }
     });
     run();
-    qtHookData[QHooks::AddQObject] = previous;
+    qtHookData[addQObjectHook] = previous;
     return count;
 }
 }
@@ -125,11 +134,13 @@ void DeviceListingTest::listFromQuery_data()
                                << fakes({"b-disk", "c-part", "e-disk", "f-part", "a-volume"}) << true;
     QTest::addRow("two types, other order") << parse("[IS Block OR IS StorageVolume]") << QString()
                                             << fakes({"b-disk", "c-part", "e-disk", "f-part", "a-volume"}) << true;
-    QTest::addRow("five types") << parse("[[IS Battery OR IS StorageVolume] OR [IS StorageDrive OR [IS StorageAccess OR IS Block]]]")
-                                << QString() << fakes({"b-disk", "c-part", "e-disk", "f-part", "a-volume", "d-battery"})
-                                << true;
-    QTest::addRow("conjunction") << parse("[IS Block AND IS StorageVolume]") << QString() << fakes({"c-part", "f-part"}) << true;
-    QTest::addRow("children only") << parse("[IS Block OR IS StorageVolume]") << fake("e-disk") << fakes({"f-part"}) << true;
+    QTest::addRow("five types")
+        << parse("[[IS Battery OR IS StorageVolume] OR [IS StorageDrive OR [IS StorageAccess OR IS Block]]]")
+        << QString() << fakes({"b-disk", "c-part", "e-disk", "f-part", "a-volume", "d-battery"}) << true;
+    QTest::addRow("conjunction") << parse("[IS Block AND IS StorageVolume]") << QString()
+                                 << fakes({"c-part", "f-part"}) << true;
+    QTest::addRow("children only") << parse("[IS Block OR IS StorageVolume]") << fake("e-disk")
+                                   << fakes({"f-part"}) << true;
     QTest::addRow("property check") << parse("GenericInterface.objectName == ''") << QString() << all << true;
     QTest::addRow("type no manager offers") << parse("IS Unknown") << QString() << QStringList() << true;
     QTest::addRow("invalid operand") << (Predicate() | Predicate(DeviceInterface::Battery)) << QString()

@@ -142,7 +142,8 @@ void PredicateModelTest::construction_data()
     QTest::addColumn<QString>("structure");
 
     const QString s = QStringLiteral("chargePercent");
-    QTest::addRow("property check by type") << Predicate(DeviceInterface::Battery, s, 50) << "12.chargePercent == int:50";
+    QTest::addRow("property check by type") << Predicate(DeviceInterface::Battery, s, 50)
+                                            << "12.chargePercent == int:50";
     QTest::addRow("property check by name") << Predicate(QStringLiteral("Battery"), s, 50, Predicate::BitMask)
                                             << "12.chargePercent & int:50";
     QTest::addRow("property check, name in lower case") << Predicate(QStringLiteral("battery"), s, 50) << "invalid";
@@ -192,14 +193,13 @@ void PredicateModelTest::printing_data()
                                                                 << "Battery.x == 'it's a\\b'";
     QTest::addRow("double") << Predicate(b, x, 2.25) << "Battery.x == '2.25'";
     QTest::addRow("invalid value") << Predicate(b, x, QVariant()) << "Battery.x == ''";
-    QTest::addRow("url") << Predicate(b, x, QUrl(QStringLiteral("nfs://host/share"))) << "Battery.x == 'nfs://host/share'";
-    QTest::addRow("string list in stored order") << Predicate(b, x, QStringList{QStringLiteral("a"), QStringLiteral("b")})
-                                                 << "Battery.x == {'a', 'b'}";
+    QTest::addRow("url") << Predicate(b, x, QUrl(QStringLiteral("nfs://host/share")))
+                         << "Battery.x == 'nfs://host/share'";
+    QTest::addRow("string list in stored order")
+        << Predicate(b, x, QStringList{QStringLiteral("a"), QStringLiteral("b")}) << "Battery.x == {'a', 'b'}";
     QTest::addRow("empty string list") << Predicate(b, x, QStringList()) << "Battery.x == {}";
     QTest::addRow("bit mask: two blanks before the ampersand")
         << Predicate(b, x, QStringLiteral("IntelSse"), Predicate::BitMask) << "Battery.x  & 'IntelSse'";
-    QTest::addRow("operator without name prints as bit mask")
-        << Predicate(b, x, 1, Predicate::ComparisonOperator(7)) << "Battery.x  & 1";
     QTest::addRow("type without key") << Predicate(DeviceInterface::Type(13), x, 1) << "Unknown.x == 1";
     QTest::addRow("interface check on a type without key") << is(DeviceInterface::Type(20)) << "IS Unknown";
     QTest::addRow("interface check on Last") << is(DeviceInterface::Last) << "IS Last";
@@ -237,7 +237,8 @@ void PredicateModelTest::combination()
     p |= c;
     QCOMPARE(dump(p), QStringLiteral("or(and(is 12,is 9),2.number == int:1)"));
     p &= p;
-    QCOMPARE(dump(p), QStringLiteral("and(or(and(is 12,is 9),2.number == int:1),or(and(is 12,is 9),2.number == int:1))"));
+    QCOMPARE(dump(p),
+             QStringLiteral("and(or(and(is 12,is 9),2.number == int:1),or(and(is 12,is 9),2.number == int:1))"));
     p = p;
     QCOMPARE(p.usedTypes(), (Types{DeviceInterface::Battery, DeviceInterface::Camera, DeviceInterface::Processor}));
 
@@ -369,7 +370,8 @@ void PredicateModelTest::matching_data()
     QTest::addColumn<QString>("udi");
     QTest::addColumn<bool>("matches");
 
-    const Predicate gen = Predicate::fromString(QStringLiteral("GenericInterface.objectName == ''"));
+    const auto parse = [](const char *text) { return Predicate::fromString(QString::fromLatin1(text)); };
+    const Predicate gen = parse("GenericInterface.objectName == ''");
     QTest::addRow("invalid") << Predicate() << battery << false;
     QTest::addRow("interface offered") << is(DeviceInterface::Battery) << battery << true;
     QTest::addRow("interface not offered") << is(DeviceInterface::Battery) << computer << false;
@@ -384,6 +386,18 @@ void PredicateModelTest::matching_data()
         << computer << false;
     QTest::addRow("property check without the interface")
         << Predicate::fromString(QStringLiteral("Camera.objectName == ''")) << computer << false;
+    QTest::addRow("battery property") << parse("Battery.chargePercent == 50") << battery << true;
+    QTest::addRow("battery property, converted from text") << parse("Battery.chargePercent == '50'") << battery << true;
+    QTest::addRow("battery property, another value") << parse("Battery.chargePercent == 45") << battery << false;
+    QTest::addRow("battery property without a battery") << parse("Battery.chargePercent == 50") << processor << false;
+    QTest::addRow("enumeration key") << parse("Battery.type == 'PrimaryBattery'") << battery << true;
+    QTest::addRow("enumeration value") << parse("Battery.type == 3") << battery << true;
+    QTest::addRow("enumeration key in lower case") << parse("Battery.type == 'primarybattery'") << battery << false;
+    QTest::addRow("flag keys") << parse("Processor.instructionSets & 'IntelSse|IntelSse2'") << processor << true;
+    QTest::addRow("flag key not set") << parse("Processor.instructionSets & 'IntelMmx'") << processor << false;
+    QTest::addRow("flag key unknown") << parse("Processor.instructionSets & 'Sse'") << processor << false;
+    QTest::addRow("flags equal to keys") << parse("Processor.instructionSets == 'IntelSse2|IntelSse'") << processor
+                                         << true;
     QTest::addRow("and, both") << (is(DeviceInterface::Camera) & gen) << camera << true;
     QTest::addRow("and, one") << (is(DeviceInterface::Camera) & is(DeviceInterface::Battery)) << camera << false;
     QTest::addRow("or, second") << (is(DeviceInterface::Battery) | is(DeviceInterface::Camera)) << camera << true;

@@ -1,7 +1,11 @@
+#include <Hardel/Device>
 #include <Hardel/DeviceInterface>
 #include <Hardel/Predicate>
 
+#include <QtCore/QThread>
 #include <QtTest/QtTest>
+
+#include <memory>
 
 #include "predicatetesthelpers.h"
 
@@ -14,7 +18,7 @@ namespace
 const QString syntaxError = QStringLiteral("ERROR from hardel predicate parser: syntax error");
 const QString memoryExhausted = QStringLiteral("ERROR from hardel predicate parser: memory exhausted");
 
-// What Qt prints for the unrecognized-token format: both "%s" arguments are read as UTF-8.
+// The unrecognized-token warning: the byte and the whole text, both as the Latin-1 they are.
 QString unrecognized(const QString &token, const QString &text)
 {
     return QStringLiteral("ERROR from hardel predicate parser: unrecognized token '%1' in predicate '%2'\n")
@@ -152,9 +156,9 @@ void PredicateParserTest::parse_data()
     QTest::addRow("lone minus") << "Battery.voltage == - 5" << "12.voltage == int:5" << "Battery.voltage == 5"
                                 << same << QStringList{unrecognized("-", "Battery.voltage == - 5")};
     // The parse stops at the error: the second double quote is never reached.
-    QTest::addRow("double quotes, then nothing after the error") << "Battery.type == \"x\""
-                                                                 << invalid << False << same
-                                                                 << QStringList{unrecognized("\"", "Battery.type == \"x\""), syntaxError};
+    QTest::addRow("double quotes, then nothing after the error")
+        << "Battery.type == \"x\"" << invalid << False << same
+        << QStringList{unrecognized("\"", "Battery.type == \"x\""), syntaxError};
     QTest::addRow("tab escape") << "Battery.vendor == 'a\\tb'" << "12.vendor == QString:a\tb"
                                 << "Battery.vendor == 'a\tb'" << same << none;
     QTest::addRow("other escapes") << "Battery.vendor == 'a\\\\b\\nc\\rd'" << "12.vendor == QString:a\\b\nc\rd"
@@ -174,14 +178,17 @@ void PredicateParserTest::parse_data()
                                 << QStringList{unrecognized("'", "IS Battery '")};
     QTest::addRow("unterminated string") << "Battery.vendor == 'Acme" << invalid << False << same
                                          << QStringList{unrecognized("'", "Battery.vendor == 'Acme"), syntaxError};
-    QTest::addRow("Latin-1 text survives in strings") << QString::fromUtf8("Battery.vendor == 'Crème'")
-                                                      << QString::fromUtf8("12.vendor == QString:Crème")
-                                                      << QString::fromUtf8("Battery.vendor == 'Crème'") << same << none;
-    // Qt reads the Latin-1 byte of a "%s" argument as UTF-8: it shows as a replacement character.
-    QTest::addRow("Latin-1 letter outside a string") << QString::fromUtf8("IS Batteryé") << "is 12" << "IS Battery"
-                                                     << same
-                                                     << QStringList{unrecognized(QStringLiteral("\uFFFD"),
-                                                                                 QStringLiteral("IS Battery\uFFFD"))};
+    QTest::addRow("Latin-1 text survives in strings")
+        << QString::fromUtf8("Battery.vendor == 'Crème'") << QString::fromUtf8("12.vendor == QString:Crème")
+        << QString::fromUtf8("Battery.vendor == 'Crème'") << same << none;
+    // Logged as the letters they are, not as what their bytes would mean in UTF-8.
+    QTest::addRow("Latin-1 letter outside a string")
+        << QString::fromUtf8("IS Batteryé") << "is 12" << "IS Battery" << same
+        << QStringList{unrecognized(QString::fromUtf8("é"), QString::fromUtf8("IS Batteryé"))};
+    QTest::addRow("Latin-1 letters that look like UTF-8")
+        << QString::fromUtf8("IS BatteryÃ©") << "is 12" << "IS Battery" << same
+        << QStringList{unrecognized(QString::fromUtf8("Ã"), QString::fromUtf8("IS BatteryÃ©")),
+                       unrecognized(QString::fromUtf8("©"), QString::fromUtf8("IS BatteryÃ©"))};
     QTest::addRow("beyond Latin-1 becomes a question mark") << QString::fromUtf8("IS Battery€") << "is 12"
                                                             << "IS Battery" << same
                                                             << QStringList{unrecognized("?", "IS Battery?")};
@@ -226,15 +233,16 @@ void PredicateParserTest::hostileInput_data()
 
     const QString megabyte(1 << 20, QLatin1Char('x'));
     const QString stringValue = QStringLiteral("Battery.vendor == '") + megabyte;
-    QTest::addRow("1 MB string") << stringValue + QLatin1Char('\'') << QStringLiteral("12.vendor == QString:") + megabyte
-                                 << QStringList();
+    QTest::addRow("1 MB string") << stringValue + QLatin1Char('\'')
+                                 << QStringLiteral("12.vendor == QString:") + megabyte << QStringList();
     QTest::addRow("1 MB unterminated string")
         << stringValue << QStringLiteral("invalid") << QStringList{unrecognized("'", stringValue), syntaxError};
     QTest::addRow("1 MB of blanks") << QString(1 << 20, QLatin1Char(' ')) + QStringLiteral("IS Battery")
                                     << QStringLiteral("is 12") << QStringList();
     QTest::addRow("1 MB identifier") << QStringLiteral("IS ") + megabyte << QStringLiteral("invalid") << QStringList();
     QTest::addRow("1 MB of digits") << QStringLiteral("Battery.level == .") + QString(1 << 20, QLatin1Char('5'))
-                                    << QStringLiteral("12.level == double:") + QVariant(5.0 / 9.0).toString() << QStringList();
+                                    << QStringLiteral("12.level == double:") + QVariant(5.0 / 9.0).toString()
+                                    << QStringList();
     QTest::addRow("100000 open brackets") << QString(100000, QLatin1Char('[')) << QStringLiteral("invalid")
                                           << QStringList{memoryExhausted};
     QString balanced;
@@ -287,11 +295,31 @@ void PredicateParserTest::deepNesting()
     const Predicate p = parseLogging(text, QStringList(), &logged);
     QCOMPARE(logged, QStringList());
     QVERIFY(p.isValid());
-    QCOMPARE(p.toString(), text);
-    QCOMPARE(p.usedTypes(),
-             (QSet<DeviceInterface::Type>{DeviceInterface::Battery, DeviceInterface::Camera, DeviceInterface::Processor}));
-    const Predicate copy = p;
-    QCOMPARE(copy.toString(), text);
+
+    // Every walk over such a tree fits in a small thread stack: none of them recurses.
+    QString printed;
+    QString copyPrinted;
+    QSet<DeviceInterface::Type> types;
+    bool matched = true;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        printed = p.toString();
+        types = p.usedTypes();
+        matched = p.matches(Hardel::Device());
+        Predicate copy = p;
+        copy &= p;
+        copyPrinted = copy.firstOperand().toString();
+        const Predicate reparsed = Predicate::fromString(text);
+        Q_UNUSED(reparsed)
+    }));
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    QVERIFY(thread->wait());
+
+    QCOMPARE(printed, text);
+    QCOMPARE(copyPrinted, text);
+    QCOMPARE(types, (QSet<DeviceInterface::Type>{DeviceInterface::Battery, DeviceInterface::Camera,
+                                                  DeviceInterface::Processor}));
+    QVERIFY(!matched);
 }
 
 void PredicateParserTest::printedCompoundWithInvalidOperand()

@@ -9,6 +9,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/private/qlocale_p.h>
@@ -88,10 +89,13 @@ private Q_SLOTS:
 
 private:
     // Lays out catalogues below m_root: "a/de" is a German one in data directory a,
-    // "a/en=fr" a copy of the French one named "en", "a/de_CH=corrupt" an unreadable file.
+    // "a/en=fr" a copy of the French one named "en", "a/de_CH=corrupt" an unreadable file,
+    // "a/de_CH=locked" a German one the process may not read, beside a readable French one
+    // named "hardel5_qt" (the first name a search by file-name parts would fall back to).
     bool makeCatalogues(const QStringList &entries);
 
     std::optional<QTemporaryDir> m_root;
+    bool m_permissionsIgnored = false; // the process reads files whatever their permissions
 };
 
 void tst_CatalogueLoading::initTestCase()
@@ -143,6 +147,7 @@ void tst_CatalogueLoading::installedCatalogue()
 bool tst_CatalogueLoading::makeCatalogues(const QStringList &entries)
 {
     m_root.emplace();
+    m_permissionsIgnored = false;
     if (!m_root->isValid()) {
         return false;
     }
@@ -167,6 +172,14 @@ bool tst_CatalogueLoading::makeCatalogues(const QStringList &entries)
             if (!out.open(QIODevice::WriteOnly) || out.write("not a catalogue\n") < 0) {
                 return false;
             }
+        } else if (content == QLatin1String("locked")) {
+            const QString shipped = QLatin1String(HARDEL_SHARE_BUILD_DIR "/locale/%1/LC_MESSAGES/hardel5_qt.qm");
+            if (!QFile::copy(shipped.arg(QLatin1String("de")), file)
+                || !QFile::copy(shipped.arg(QLatin1String("fr")), dir + QLatin1String("/hardel5_qt"))
+                || !QFile::setPermissions(file, QFileDevice::Permissions())) {
+                return false;
+            }
+            m_permissionsIgnored = m_permissionsIgnored || QFileInfo(file).isReadable();
         } else if (!QFile::copy(QLatin1String(HARDEL_SHARE_BUILD_DIR "/locale/") + content
                                     + QLatin1String("/LC_MESSAGES/hardel5_qt.qm"),
                                 file)) {
@@ -201,6 +214,7 @@ void tst_CatalogueLoading::candidates_data()
     row("language last", "de_CH", "a/de", "a/de", german);
     row("BCP 47 name is the language", "de_DE", "a/de", "a/de", german);
     row("unreadable catalogue skipped", "de_CH", "a/de_CH=corrupt a/de", "a/de", german);
+    row("no other file instead of an unreadable one", "de_CH", "a/de_CH=locked a/de", "a/de", german);
     row("en always, locale over it", "de_DE", "a/en=fr a/de", "a/en a/de", german);
     row("en without a locale catalogue", "de_DE", "a/en=fr", "a/en", french);
     row("locale en tries en once", "en", "a/en=fr", "a/en", french);
@@ -217,6 +231,9 @@ void tst_CatalogueLoading::candidates()
     QFETCH(QString, text);
 
     QVERIFY(makeCatalogues(present));
+    if (m_permissionsIgnored) {
+        QSKIP("This process reads files whatever their permissions (run it as an ordinary user)");
+    }
     const FakeSystemLocale systemLocale(locale);
     QCoreApplication app(argc, argv);
     QCOMPARE(QLocale::system().name(), locale);

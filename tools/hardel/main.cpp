@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "devicecommands.h"
 #include "machinechecker.h"
+#include "recorder.h"
 #include "shell.h"
 
 #include <QtCore/QCommandLineParser>
@@ -165,6 +166,9 @@ int main(int argc, char **argv)
     }
     if (name == QLatin1String("check")) {
         return check(options.positionalArguments().constFirst(), options.isSet(QStringLiteral("json")), out, err);
+    }
+    if (name == QLatin1String("record")) {
+        return Recorder::run(options, out, err);
     }
 
     // The machine file must be named before the first library call: the library reads the

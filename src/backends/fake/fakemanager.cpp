@@ -208,7 +208,8 @@ void FakeManager::unplug(const QString &udi)
 void FakeManager::parseMachineFile()
 {
     QFile file(d->machineFilePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // An empty name is refused before QFile would log a complaint of its own.
+    if (d->machineFilePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         qWarning() << Q_FUNC_INFO << "Error while opening " << d->machineFilePath;
         return;
     }

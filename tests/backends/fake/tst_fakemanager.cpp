@@ -27,6 +27,25 @@ QString fakeUdi(const char *tail)
     return QStringLiteral("/org/brunto/hardel/fakehw") + QLatin1String(tail);
 }
 
+// Warnings and worse that reach the log, and those a test announced; they must agree.
+QStringList loggedProblems;
+QStringList expectedProblems;
+QtMessageHandler previousHandler = nullptr;
+
+void recordProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        loggedProblems.append(message);
+    }
+    previousHandler(type, context, message);
+}
+
+void expectWarning(const QString &message)
+{
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
+    expectedProblems.append(message);
+}
+
 // The debug line every successful read writes; expected, so it does not clutter the log.
 FakeManager *load(const QString &path)
 {
@@ -41,6 +60,8 @@ class TestFakeManager : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
     void unreadableFiles_data();
     void unreadableFiles();
     void contract();
@@ -58,6 +79,20 @@ private Q_SLOTS:
     void listingsAgreeWithAScan();
     void largeMachine();
 };
+
+void TestFakeManager::initTestCase()
+{
+    previousHandler = qInstallMessageHandler(recordProblems);
+}
+
+void TestFakeManager::cleanup()
+{
+    const QStringList logged = loggedProblems;
+    const QStringList expected = expectedProblems;
+    loggedProblems.clear();
+    expectedProblems.clear();
+    QCOMPARE(logged, expected);
+}
 
 void TestFakeManager::unreadableFiles_data()
 {
@@ -80,7 +115,7 @@ void TestFakeManager::unreadableFiles()
     QFETCH(QString, path);
     QFETCH(QString, message);
 
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(QLatin1String(signature) + message));
+    expectWarning(QLatin1String(signature) + message);
     FakeManager manager(nullptr, path);
     QVERIFY(manager.allUdis().isEmpty());
     QVERIFY(manager.selectUdis(QString(), DeviceInterface::GenericInterface).isEmpty());
@@ -474,19 +509,20 @@ void TestFakeManager::largeMachine()
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray xml = "<machine>\n<device udi=\"/org/brunto/hardel/fakehw/computer\"><property key=\"name\">Big</property></device>\n";
+        // Written piece by piece: appending to one growing buffer copies it over and over.
+        file.write("<machine>\n<device udi=\"/org/brunto/hardel/fakehw/computer\"><property key=\"name\">Big</property></device>\n");
         for (int disk = 0; disk < 1000; ++disk) {
             const QByteArray diskUdi = "/org/brunto/hardel/fakehw/disk" + QByteArray::number(disk).rightJustified(4, '0');
-            xml += "<device udi=\"" + diskUdi + "\"><property key=\"parent\">/org/brunto/hardel/fakehw/computer</property>"
-                   "<property key=\"interfaces\">Block,StorageDrive</property></device>\n";
+            file.write("<device udi=\"" + diskUdi + "\"><property key=\"parent\">/org/brunto/hardel/fakehw/computer</property>"
+                       "<property key=\"interfaces\">Block,StorageDrive</property></device>\n");
             for (int part = 0; part < 99; ++part) {
-                xml += "<device udi=\"" + diskUdi + "/part" + QByteArray::number(part).rightJustified(2, '0')
-                       + "\"><property key=\"parent\">" + diskUdi
-                       + "</property><property key=\"interfaces\">Block,StorageVolume</property></device>\n";
+                file.write("<device udi=\"" + diskUdi + "/part" + QByteArray::number(part).rightJustified(2, '0')
+                           + "\"><property key=\"parent\">" + diskUdi
+                           + "</property><property key=\"interfaces\">Block,StorageVolume</property></device>\n");
             }
         }
-        xml += "</machine>\n";
-        QCOMPARE(file.write(xml), qint64(xml.size()));
+        file.write("</machine>\n");
+        QVERIFY(file.error() == QFileDevice::NoError);
     }
 
     QScopedPointer<FakeManager> manager(load(path));

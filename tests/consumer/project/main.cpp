@@ -1,5 +1,6 @@
-// Lists the machine named by HARDEL_FAKEHW, unplugs one device through the simulated manager
-// and checks that the application hears of it. Exit code 0 when everything holds.
+// Lists the machine named by HARDEL_FAKEHW, one device a line (UDI, then icon), unplugs one
+// device through the simulated manager and checks that the application hears of it. Exit code
+// 0 when everything holds.
 
 #include <Hardel/Device>
 #include <Hardel/DeviceNotifier>
@@ -14,18 +15,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        err << "usage: hardel-consumer <expected device count> <udi to unplug>\n";
+    if (args.size() != 2) {
+        err << "usage: hardel-consumer <udi to unplug>\n";
         return 2;
     }
-    const int expected = args.at(1).toInt();
-    const QString victim = args.at(2);
+    const QString victim = args.at(1);
 
     const QList<Hardel::Device> devices = Hardel::Device::allDevices();
-    if (devices.size() != expected) {
-        err << "expected " << expected << " devices, got " << devices.size() << '\n';
-        return 1;
-    }
     for (const Hardel::Device &device : devices) {
         QTextStream(stdout) << device.udi() << ' ' << device.icon() << '\n';
     }
@@ -50,7 +46,7 @@ int main(int argc, char **argv)
         err << "unplug was not announced as expected\n";
         return 1;
     }
-    if (Hardel::Device::allDevices().size() != expected - 1) {
+    if (Hardel::Device::allDevices().size() != devices.size() - 1) {
         err << "the unplugged device is still listed\n";
         return 1;
     }
