@@ -550,7 +550,7 @@ void registerBenchmarks()
 
     sized(RegisterBenchmark("query/volume_property", queryVolumeProperty));
     // Fixed counts: each iteration also spends untimed milliseconds evicting the caches.
-    const std::pair<int64_t, int64_t> evictedRuns[] = {{1000, 200}, {10000, 40}, {100000, 8}};
+    const std::pair<int64_t, int64_t> evictedRuns[] = {{1000, 400}, {10000, 60}, {100000, 20}};
     for (const auto &run : evictedRuns) {
         common(RegisterBenchmark("query/volume_property_evicted", queryVolumePropertyEvicted)
                    ->Arg(run.first)
