@@ -22,4 +22,5 @@ if [ -z "$lib" ] || ! LC_ALL=C od -An -tx1 -j18 -N2 "$lib" | grep -q '28 00'; th
     exit 1
 fi
 echo "arm-build.sh: $(basename "$lib") is 32-bit ARM; running the tests under qemu-arm"
+
 hardel_ctest "$build_dir" "$@"

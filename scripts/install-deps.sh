@@ -32,7 +32,7 @@ native_packages=(
 arm_packages=(
     g++-arm-linux-gnueabihf qemu-user
     libc6:armhf libstdc++6:armhf
-    qtbase5-dev:armhf qtdeclarative5-dev:armhf
+    qtbase5-dev:armhf qtbase5-private-dev:armhf qtdeclarative5-dev:armhf
     libqt5core5a:armhf libqt5xml5:armhf libqt5test5:armhf libqt5qml5:armhf
     qml-module-qttest:armhf qml-module-qtquick2:armhf qml-module-qtquick-window2:armhf
     qml-module-qtquick-controls2:armhf qml-module-qtquick-layouts:armhf

@@ -32,5 +32,10 @@ if(NOT Qt5LinguistTools_DIR)
     endif()
 endif()
 
-# ctest runs every test executable under user-mode emulation.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /)
+# ctest runs every test executable under user-mode emulation. The ARM loader and libraries are
+# the multiarch ones in the host's /lib and /usr/lib (the cross compiler's own copy of the C
+# library under /usr/arm-linux-gnueabihf is a different build, and mixing the two crashes), so no
+# -L: without a prefix qemu finds them at their usual paths.
+# QProcess cannot start programs under qemu-arm 7.2 (Qt's forkfd clones with CLONE_PIDFD, which
+# qemu does not emulate): tests start helper programs through this emulator with fork and exec.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm)

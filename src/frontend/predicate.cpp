@@ -239,6 +239,11 @@ bool Predicate::matches(const Device &device) const
 bool PredicatePrivate::propertyMatches(const QObject *object, const QString &property, const QVariant &value,
                                        Predicate::ComparisonOperator compOperator)
 {
+    // Qt looks names and keys up as C strings: a NUL would end one early and name a shorter one.
+    const QChar nul(0);
+    if (property.contains(nul)) {
+        return false;
+    }
     const QMetaObject *meta = object->metaObject();
     const int index = meta->indexOfProperty(property.toLatin1().constData());
     const QMetaProperty metaProperty = meta->property(index);
@@ -253,7 +258,8 @@ bool PredicatePrivate::propertyMatches(const QObject *object, const QString &pro
     if (metaProperty.isEnumType() || metaProperty.isFlagType()) {
         actual = enumAsInt(actual);
         if (expected.type() == QVariant::String) {
-            const int resolved = metaProperty.enumerator().keysToValue(expected.toString().toLatin1().constData());
+            const QString key = expected.toString();
+            const int resolved = key.contains(nul) ? -1 : metaProperty.enumerator().keysToValue(key.toLatin1().constData());
             // Keys with negative values count as unknown, like keys that do not exist.
             expected = resolved >= 0 ? QVariant(resolved) : QVariant();
         }

@@ -71,6 +71,11 @@ public:
     int position = 0;            // offset of the byte the scanner reads next
     QVariant value;              // the value of the atom being parsed
     QStringList items;           // the brace list being parsed
+    int unrecognizedBytes = 0;   // bytes that started no token so far
+
+    /// Each report quotes the whole text, so a long run of bad bytes would log the text once per
+    /// byte: only the first few are reported, the rest are skipped silently.
+    static constexpr int maximumUnrecognizedReports = 10;
 
 private:
     Q_DISABLE_COPY(PredicateParseState)

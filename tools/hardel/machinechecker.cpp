@@ -1,6 +1,7 @@
 #include "machinechecker.h"
 
 #include <Hardel/deviceinterface.h>
+#include <Hardel/private/fakemachinefile.h>
 #include <Hardel/private/fakewords.h>
 
 #include <QtCore/QBuffer>
@@ -17,6 +18,7 @@
 
 using namespace Hardel;
 using namespace Hardel::Tools;
+using Hardel::Backends::Fake::FakeMachineFile;
 using Hardel::Backends::Fake::FakeWords;
 
 namespace
@@ -136,6 +138,15 @@ bool decode(const QByteArray &data, QString *text, QXmlStreamReader *probe)
 void Checker::read(QIODevice *device)
 {
     const QByteArray data = device->readAll();
+    // What the simulated backend refuses before parsing is an XML error here too, reported
+    // before anything else reads the file: this reader would also overflow its stack on the
+    // nesting the backend refuses.
+    FakeMachineFile::Refusal refusal;
+    if (!FakeMachineFile::isSafeToParse(data, &refusal)) {
+        add(MachineChecker::XmlError, {int(refusal.line), int(refusal.column) + 1},
+            QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(refusal.reason));
+        return;
+    }
     QString text;
     QXmlStreamReader probe;
     if (!decode(data, &text, &probe)) {

@@ -1,18 +1,38 @@
 #include <Hardel/private/fakemanager.h>
 
 #include <Hardel/private/fakedevice.h>
+#include <Hardel/private/fakemachinefile.h>
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtXml/QDomDocument>
+#include <QtXml/QXmlSimpleReader>
 
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 
 namespace
 {
+// The DOM parser drops text made only of white space unless its reader is told to report it,
+// and a blank value, or the blank between two nested elements, is text like any other.
+bool parseDocument(QDomDocument *document, const QByteArray &content)
+{
+    QBuffer buffer;
+    buffer.setData(content);
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QXmlInputSource source(&buffer);
+    QXmlSimpleReader reader;
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
+    reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"), true);
+    return document->setContent(&source, &reader);
+    QT_WARNING_POP
+}
+
 // A copy in memory of its own; empty (and null) texts stay as they are.
 QString detached(const QString &text)
 {
@@ -214,8 +234,9 @@ void FakeManager::parseMachineFile()
         return;
     }
 
+    const QByteArray content = file.readAll();
     QDomDocument document;
-    if (!document.setContent(&file, false)) {
+    if (!FakeMachineFile::isSafeToParse(content) || !parseDocument(&document, content)) {
         qWarning() << Q_FUNC_INFO << "Error while creating the QDomDocument.";
         file.close();
         return;

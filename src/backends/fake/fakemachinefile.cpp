@@ -1,0 +1,140 @@
+#include <Hardel/private/fakemachinefile.h>
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+#include <QtCore/QTextCodec>
+#include <QtCore/QXmlStreamReader>
+
+using namespace Hardel::Backends::Fake;
+
+namespace
+{
+// The internal general entities a document declares, name to replacement text. External ones
+// are never read, so they expand to nothing.
+using Declarations = QHash<QString, QString>;
+
+bool isNameCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char(':') || c == QLatin1Char('-')
+        || c == QLatin1Char('.') || c.unicode() == 0xb7 || c.unicode() >= 0x300;
+}
+
+class ExpansionCounter
+{
+public:
+    ExpansionCounter(const Declarations &declarations, qint64 cap)
+        : m_declarations(declarations)
+        , m_cap(cap)
+    {
+    }
+
+    // What the references to declared entities in @p text add once expanded, up to the cap.
+    qint64 referencedLength(QStringView text)
+    {
+        qint64 total = 0;
+        for (int at = text.indexOf(QLatin1Char('&')); at >= 0 && total <= m_cap; at = text.indexOf(QLatin1Char('&'), at + 1)) {
+            int end = at + 1;
+            while (end < text.size() && isNameCharacter(text.at(end))) {
+                ++end;
+            }
+            if (end == at + 1 || end == text.size() || text.at(end) != QLatin1Char(';')) {
+                continue; // a character reference, or no reference at all
+            }
+            const QString name = text.mid(at + 1, end - at - 1).toString();
+            if (m_declarations.contains(name)) {
+                total += expandedLength(name);
+            }
+        }
+        return qMin(total, m_cap + 1);
+    }
+
+private:
+    // The replacement text of @p name with its own references expanded, counted in characters
+    // (markup included, which only overestimates). A cycle counts as too long.
+    qint64 expandedLength(const QString &name)
+    {
+        const auto known = m_lengths.constFind(name);
+        if (known != m_lengths.constEnd()) {
+            return known.value();
+        }
+        if (m_open.contains(name)) {
+            return m_cap + 1;
+        }
+        m_open.insert(name);
+        const QString value = m_declarations.value(name);
+        const qint64 length = qMin(value.size() + referencedLength(value), m_cap + 1);
+        m_open.remove(name);
+        m_lengths.insert(name, length);
+        return length;
+    }
+
+    const Declarations &m_declarations;
+    const qint64 m_cap;
+    QHash<QString, qint64> m_lengths;
+    QSet<QString> m_open;
+};
+
+// The document decoded as the XML reader decodes it: the declared encoding, else the byte
+// order mark, else UTF-8.
+QString decode(const QByteArray &content, const QString &declaredEncoding)
+{
+    QTextCodec *codec = declaredEncoding.isEmpty() ? nullptr : QTextCodec::codecForName(declaredEncoding.toLatin1());
+    if (!codec) {
+        codec = QTextCodec::codecForUtfText(content, QTextCodec::codecForName("UTF-8"));
+    }
+    return codec->toUnicode(content);
+}
+}
+
+bool FakeMachineFile::isSafeToParse(const QByteArray &content, Refusal *refusal)
+{
+    QXmlStreamReader reader(content);
+    reader.setNamespaceProcessing(false);
+    auto refuse = [&reader, refusal](const QString &reason) {
+        if (refusal) {
+            *refusal = {reason, reader.lineNumber(), reader.columnNumber()};
+        }
+        return false;
+    };
+
+    int depth = 0;
+    bool expansionChecked = false;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD && !expansionChecked) {
+            // Before any reference is expanded, from the declarations alone: the stream reader
+            // too builds a whole run of text before it returns it.
+            expansionChecked = true;
+            Declarations declarations;
+            const QXmlStreamEntityDeclarations entities = reader.entityDeclarations();
+            for (const QXmlStreamEntityDeclaration &entity : entities) {
+                if (entity.systemId().isEmpty() && entity.publicId().isEmpty()) {
+                    declarations.insert(entity.name().toString(), entity.value().toString());
+                }
+            }
+            if (!declarations.isEmpty()) {
+                // References anywhere after the declarations count, in comments too (an
+                // overestimate only).
+                const QString text = decode(content, reader.documentEncoding().toString());
+                ExpansionCounter counter(declarations, entityAllowance);
+                if (counter.referencedLength(QStringView(text).mid(int(reader.characterOffset()))) > entityAllowance) {
+                    return refuse(QStringLiteral("entity references add more than %1 characters to the text").arg(entityAllowance));
+                }
+            }
+        } else if (token == QXmlStreamReader::StartElement) {
+            if (++depth > maximumDepth) {
+                return refuse(QStringLiteral("elements nested deeper than %1 levels").arg(maximumDepth));
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    if (reader.hasError()) {
+        QString reason = reader.errorString();
+        if (reason.endsWith(QLatin1Char('.'))) {
+            reason.chop(1);
+        }
+        return refuse(reason);
+    }
+    return true;
+}

@@ -1,0 +1,55 @@
+#ifndef HARDEL_BACKENDS_FAKE_FAKEMACHINEFILE_H
+#define HARDEL_BACKENDS_FAKE_FAKEMACHINEFILE_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Hardel API. It is installed for tools that check machine
+// description files, and may change from version to version.
+//
+
+#include <Hardel/hardel_export.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+namespace Hardel
+{
+namespace Backends
+{
+namespace Fake
+{
+/**
+ * What the simulated manager asks of a machine description file before it parses it, in one
+ * place, so that the manager and the machine-file checker cannot disagree.
+ *
+ * Qt's DOM parser recurses once per element level (a few ten thousand levels overflow the
+ * stack) and bounds each entity's expansion but not their sum (one 4 KiB entity named thousands
+ * of times); it also accepts NUL bytes, undecodable bytes and unknown encodings, which XML
+ * forbids. A file is read once by the stream reader first, which neither recurses nor keeps the
+ * text, and is refused as not well-formed when it breaks any of these rules.
+ */
+class HARDEL_EXPORT FakeMachineFile
+{
+public:
+    /// Elements may nest this deep, the document element counting as the first level.
+    static constexpr int maximumDepth = 256;
+    /// Characters that entity references may add to the text, beyond the file's own size.
+    static constexpr qint64 entityAllowance = 1 << 20;
+
+    /// Why a file is refused, and where the stream reader was when it saw it.
+    struct Refusal {
+        QString reason;
+        qint64 line = 0;
+        qint64 column = 0;
+    };
+
+    /// Whether @p content may be parsed; if not, and @p refusal is given, why not.
+    static bool isSafeToParse(const QByteArray &content, Refusal *refusal = nullptr);
+};
+}
+}
+}
+
+#endif
