@@ -8,12 +8,14 @@
 #include <Hardel/device.h>
 #include <Hardel/devicenotifier.h>
 #include <Hardel/predicate.h>
+#include <Hardel/private/fakemachinefile.h>
 #include <Hardel/private/fakemanager.h>
 
 #if HARDEL_BENCH_QUERY_SETS
 #include "devicesquery_p.h"
 #endif
 
+#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
@@ -21,6 +23,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtXml/QDomDocument>
+#include <QtXml/QXmlSimpleReader>
 
 #include <benchmark/benchmark.h>
 
@@ -162,11 +165,24 @@ const std::vector<int64_t> machineSizes = {1000, 10000, 100000};
 // ---------------------------------------------------------------------------------------------
 // Loading a machine file
 
+// Both loads start from a settled heap, as at the start of an application, which loads its
+// machine once: otherwise what the previous iteration freed would be sorted out on this one's
+// time, by whichever side first asks the allocator for a large block.
+void settleHeap(benchmark::State &state)
+{
+    state.PauseTiming();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    state.ResumeTiming();
+}
+
 void loadFakeManager(benchmark::State &state)
 {
     const int devices = int(state.range(0));
     const QString path = machines().file(devices);
     for (auto _ : state) {
+        settleHeap(state);
         auto *manager = new Backends::Fake::FakeManager(nullptr, path);
         state.PauseTiming();
         if (manager->allUdis().size() != devices) {
@@ -183,9 +199,57 @@ void loadDomBaseline(benchmark::State &state)
     const int devices = int(state.range(0));
     const QString path = machines().file(devices);
     for (auto _ : state) {
+        settleHeap(state);
         QFile file(path);
         QDomDocument document;
         const bool ok = file.open(QIODevice::ReadOnly) && document.setContent(&file, false);
+        benchmark::DoNotOptimize(ok);
+        if (!ok) {
+            state.SkipWithError("machine file does not parse");
+        }
+    }
+    state.counters["devices"] = devices;
+}
+
+// Where the manager's time over the plain parse goes: the checks it makes before parsing, and the
+// parse with white space kept, which property values need.
+void loadCheckOnly(benchmark::State &state)
+{
+    const int devices = int(state.range(0));
+    const QString path = machines().file(devices);
+    for (auto _ : state) {
+        settleHeap(state);
+        QFile file(path);
+        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const bool ok = Backends::Fake::FakeMachineFile::isSafeToParse(content);
+        benchmark::DoNotOptimize(ok);
+        if (!ok) {
+            state.SkipWithError("machine file refused");
+        }
+    }
+    state.counters["devices"] = devices;
+}
+
+void loadDomKeepingWhiteSpace(benchmark::State &state)
+{
+    const int devices = int(state.range(0));
+    const QString path = machines().file(devices);
+    for (auto _ : state) {
+        settleHeap(state);
+        QFile file(path);
+        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QBuffer buffer;
+        buffer.setData(content);
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QXmlInputSource source(&buffer);
+        QXmlSimpleReader reader;
+        reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
+        reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
+        reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"), true);
+        QDomDocument document;
+        const bool ok = document.setContent(&source, &reader);
+        QT_WARNING_POP
         benchmark::DoNotOptimize(ok);
         if (!ok) {
             state.SkipWithError("machine file does not parse");
@@ -543,6 +607,8 @@ void registerBenchmarks()
 
     sized(RegisterBenchmark("load/FakeManager", loadFakeManager));
     sized(RegisterBenchmark("load/baseline_QDomDocument", loadDomBaseline));
+    sized(RegisterBenchmark("load/part_FakeMachineFile_check", loadCheckOnly));
+    sized(RegisterBenchmark("load/part_QDomDocument_keeping_white_space", loadDomKeepingWhiteSpace));
 
     sized(RegisterBenchmark("allDevices/first", allDevicesFirst));
     sized(RegisterBenchmark("allDevices/repeat_held", allDevicesRepeat));

@@ -64,6 +64,14 @@ def main():
         a, b = need("load/FakeManager/%d" % n), need("load/baseline_QDomDocument/%d" % n)
         row("Load a machine file: FakeManager vs QDomDocument::setContent", "{:,}".format(n),
             fmt_time(a), fmt_time(b), "%.2f" % (a / b), "≤ 1.5", a / b <= 1.5)
+    for n in SIZES:
+        base = need("load/baseline_QDomDocument/%d" % n)
+        parts = [("load/part_FakeMachineFile_check/%d" % n, "the checks before parsing"),
+                 ("load/part_QDomDocument_keeping_white_space/%d" % n, "the parse with white space kept")]
+        if all(name in t for name, _ in parts):
+            rows.append(("  of which: %s; %s (not judged)" % tuple(label for _, label in parts), "{:,}".format(n),
+                         " / ".join(fmt_time(t[name]) for name, _ in parts), fmt_time(base),
+                         " / ".join("%.2f" % (t[name] / base) for name, _ in parts), "", ""))
     for variant, label in (("first", "first call"), ("repeat_held", "repeated, first list held")):
         for n in SIZES:
             a = need("allDevices/%s/%d" % (variant, n))
