@@ -64,13 +64,18 @@ DevicePrivate::~DevicePrivate()
 {
     // Normally the cache is empty here (it holds a reference); teardown paths empty it first.
     if (QObject *object = m_backendObject.data()) {
-        disconnect(object, nullptr, this, nullptr);
+        disconnect(m_backendDestroyed);
         delete object;
     }
     const auto ifaces = m_ifaces;
     m_ifaces.clear();
     for (const QPointer<DeviceInterface> &iface : ifaces) {
         delete iface.data();
+    }
+    // Told directly rather than through the destroyed() signal: a connection per record costs
+    // more than the rest of making one, and here the UDI can still be read.
+    if (m_registry) {
+        m_registry->forgetRecord(this);
     }
 }
 
@@ -92,14 +97,18 @@ void DevicePrivate::attachBackend(QObject *object)
     }
 
     if (QObject *old = m_backendObject.data()) {
-        disconnect(old, nullptr, this, nullptr);
+        disconnect(m_backendDestroyed);
         delete old;
     }
 
     m_backendObject = object;
 
     if (object) {
-        connect(object, &QObject::destroyed, this, &DevicePrivate::_k_destroyed);
+        // By method index: connecting a member function pointer allocates a slot object, and
+        // the frontend makes one such connection for every device it lists.
+        static const int destroyed = QObject::staticMetaObject.indexOfSignal("destroyed(QObject*)");
+        static const int slot = staticMetaObject.indexOfSlot("_k_destroyed(QObject*)");
+        m_backendDestroyed = QMetaObject::connect(object, destroyed, this, slot, Qt::AutoConnection);
     }
 
     if (!m_ifaces.isEmpty()) {
@@ -129,6 +138,11 @@ void DevicePrivate::cacheInterface(const DeviceInterface::Type &type, DeviceInte
         ref.ref();
     }
     m_ifaces.insert(type, interface);
+}
+
+void DevicePrivate::setRegistry(DeviceManagerPrivate *registry)
+{
+    m_registry = registry;
 }
 
 void DevicePrivate::_k_destroyed(QObject *object)

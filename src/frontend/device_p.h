@@ -19,6 +19,8 @@
 
 namespace Hardel
 {
+class DeviceManagerPrivate;
+
 /**
  * The record that every Device handle for one UDI in one thread shares. It owns the backend
  * device object and the typed interfaces made for it. Its reference count counts handles, plus
@@ -40,6 +42,9 @@ public:
     DeviceInterface *cachedInterface(const DeviceInterface::Type &type) const;
     void cacheInterface(const DeviceInterface::Type &type, DeviceInterface *interface);
 
+    /// The registry that lists this record and is told when it is destroyed; null for none.
+    void setRegistry(DeviceManagerPrivate *registry);
+
 public Q_SLOTS:
     void _k_destroyed(QObject *object);
 
@@ -49,7 +54,9 @@ protected:
 private:
     QString m_udi;
     QPointer<QObject> m_backendObject;
+    QMetaObject::Connection m_backendDestroyed; // cut by handle: a pattern disconnect searches
     QMap<DeviceInterface::Type, QPointer<DeviceInterface>> m_ifaces;
+    DeviceManagerPrivate *m_registry = nullptr;
 };
 }
 

@@ -3,8 +3,10 @@
 #include <Hardel/Ifaces/devicemanager.h>
 #include <Hardel/predicate.h>
 #include <Hardel/private/devicemanager_p.h>
+#include <Hardel/private/listingcandidates_p.h>
 
 #include <QtCore/QSet>
+#include <QtCore/QVarLengthArray>
 
 #include <algorithm>
 
@@ -41,7 +43,9 @@ QList<Device> Device::listFromQuery(const Predicate &predicate, const QString &p
 {
     QList<Device> list;
     const bool valid = predicate.isValid();
-    const QSet<DeviceInterface::Type> usedTypes = predicate.usedTypes();
+    // A single check names its one type; only compounds need the set (and its allocation).
+    const bool compound = predicate.type() == Predicate::AndMatch || predicate.type() == Predicate::OrMatch;
+    const QSet<DeviceInterface::Type> usedTypes = compound ? predicate.usedTypes() : QSet<DeviceInterface::Type>();
 
     const QList<QObject *> backends = DeviceManagerPrivate::instance()->managerList();
     for (QObject *backend : backends) {
@@ -50,35 +54,40 @@ QList<Device> Device::listFromQuery(const Predicate &predicate, const QString &p
             continue;
         }
 
-        QStringList candidates;
+        ListingCandidates candidates;
         if (valid) {
             // Ask only for the types the predicate can match, so that a battery query never
             // makes backend objects for disks.
-            QList<DeviceInterface::Type> types = manager->offeredTypes().intersect(usedTypes).values();
+            const QSet<DeviceInterface::Type> offered = manager->offeredTypes();
+            QVarLengthArray<DeviceInterface::Type, 16> types;
+            if (!compound) {
+                if (offered.contains(predicate.interfaceType())) {
+                    types.append(predicate.interfaceType());
+                }
+            }
+            for (DeviceInterface::Type type : usedTypes) {
+                if (offered.contains(type)) {
+                    types.append(type);
+                }
+            }
             if (types.isEmpty()) {
                 continue;
             }
             std::sort(types.begin(), types.end());
             for (DeviceInterface::Type type : qAsConst(types)) {
-                candidates += manager->selectUdis(parentUdi, type);
+                candidates.add(manager->selectUdis(parentUdi, type));
             }
         } else {
-            candidates = manager->allUdis();
+            candidates.add(manager->allUdis());
         }
 
         // A device offered under several types counts once, where it came first.
-        QSet<QString> seen;
-        seen.reserve(candidates.size());
-        for (const QString &udi : qAsConst(candidates)) {
-            if (seen.contains(udi)) {
-                continue;
-            }
-            seen.insert(udi);
+        candidates.forEachFirst([&](const QString &udi) {
             const Device device(udi);
             if (!valid || predicate.matches(device)) {
                 list.append(device);
             }
-        }
+        });
     }
     return list;
 }

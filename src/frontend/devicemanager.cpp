@@ -51,21 +51,16 @@ DeviceManagerPrivate::~DeviceManagerPrivate()
     // Records kept only by their interface cache (or waiting for a deferred deletion) go now.
     // Records that a handle still holds outlive the registry: they lose their backend objects,
     // which belong to the managers' world, and stay behind as invalid records for the handles.
-    const QHash<QString, QPointer<DevicePrivate>> records = m_devicesMap;
-    for (const QPointer<DevicePrivate> &guard : records) {
-        DevicePrivate *record = guard.data();
-        if (!record) {
-            continue;
-        }
+    const QHash<QString, DevicePrivate *> records = m_devicesMap;
+    for (DevicePrivate *record : records) {
         record->ref.ref(); // hold it while the cache lets go of its own reference
-        disconnect(record, nullptr, this, nullptr);
+        record->setRegistry(nullptr);
         record->attachBackend(nullptr);
         if (!record->ref.deref()) {
             delete record;
         }
     }
     m_devicesMap.clear();
-    m_reverseMap.clear();
     m_nullDevice.reset();
     // The ManagerBasePrivate part deletes the backend managers next.
 }
@@ -86,16 +81,19 @@ DevicePrivate *DeviceManagerPrivate::recordForUdi(const QString &udi)
     }
 
     const auto it = m_devicesMap.constFind(udi);
-    if (it != m_devicesMap.constEnd() && it.value()) {
-        return it.value().data();
+    if (it != m_devicesMap.constEnd()) {
+        return it.value();
     }
 
     QObject *object = backendDeviceFor(udi);
     DevicePrivate *record = new DevicePrivate(udi);
     record->attachBackend(object);
     m_devicesMap.insert(udi, record);
-    m_reverseMap.insert(record, udi);
-    connect(record, &QObject::destroyed, this, &DeviceManagerPrivate::_k_destroyed);
+    record->setRegistry(this);
+    if (m_devicesMap.size() > m_roomFor) {
+        m_roomFor = m_devicesMap.size();
+        m_devicesMap.reserve(m_roomFor);
+    }
     return record;
 }
 
@@ -121,10 +119,9 @@ void DeviceManagerPrivate::_k_deviceAdded(const QString &udi)
 {
     const auto it = m_devicesMap.constFind(udi);
     if (it != m_devicesMap.constEnd()) {
-        if (DevicePrivate *record = it.value().data()) {
-            if (!record->attachedBackend()) {
-                record->attachBackend(backendDeviceFor(udi));
-            }
+        DevicePrivate *record = it.value();
+        if (!record->attachedBackend()) {
+            record->attachBackend(backendDeviceFor(udi));
         }
     }
     Q_EMIT deviceAdded(udi);
@@ -134,18 +131,25 @@ void DeviceManagerPrivate::_k_deviceRemoved(const QString &udi)
 {
     const auto it = m_devicesMap.constFind(udi);
     if (it != m_devicesMap.constEnd()) {
-        if (DevicePrivate *record = it.value().data()) {
-            record->attachBackend(nullptr);
-        }
+        it.value()->attachBackend(nullptr);
     }
     Q_EMIT deviceRemoved(udi);
 }
 
+void DeviceManagerPrivate::forgetRecord(DevicePrivate *record)
+{
+    const auto it = m_devicesMap.find(record->udi());
+    if (it != m_devicesMap.end() && it.value() == record) {
+        m_devicesMap.erase(it);
+    }
+}
+
 void DeviceManagerPrivate::_k_destroyed(QObject *object)
 {
-    const QString udi = m_reverseMap.take(object);
-    if (!udi.isEmpty()) {
-        m_devicesMap.remove(udi);
+    // Records report their end through forgetRecord(); this slot serves callers by name, and
+    // only while the record is still one (a destroyed() signal comes too late to tell).
+    if (auto *record = qobject_cast<DevicePrivate *>(object)) {
+        forgetRecord(record);
     }
 }
 

@@ -36,6 +36,9 @@ public:
     DevicePrivate *recordForUdi(const QString &udi);
     QObject *backendDeviceFor(const QString &udi);
 
+    /// Drops the entry of @p record; a record calls it from its destructor.
+    void forgetRecord(DevicePrivate *record);
+
 private Q_SLOTS:
     void _k_deviceAdded(const QString &udi);
     void _k_deviceRemoved(const QString &udi);
@@ -43,8 +46,11 @@ private Q_SLOTS:
 
 private:
     QExplicitlySharedDataPointer<DevicePrivate> m_nullDevice;
-    QHash<QString, QPointer<DevicePrivate>> m_devicesMap;
-    QHash<QObject *, QString> m_reverseMap;
+    // Every entry is a live record: a record takes its entry out when it is destroyed.
+    QHash<QString, DevicePrivate *> m_devicesMap;
+    // The most records the registry has held: the hash keeps room for as many, so that
+    // listing a large machine again and again does not shrink and regrow it each time.
+    int m_roomFor = 0;
 };
 }
 

@@ -71,7 +71,9 @@ bool StorageDrive::isInUse() const
         return false;
     }
     bool inUse = false;
-    const QList<Device> below = Device::listFromQuery(Predicate(DeviceInterface::StorageAccess), record->udi());
+    // Made once: a query over every drive asks this of each one. Matching only reads it.
+    static const Predicate storageAccess(DeviceInterface::StorageAccess);
+    const QList<Device> below = Device::listFromQuery(storageAccess, record->udi());
     for (const Device &child : below) {
         if (!child.isDeviceInterface(DeviceInterface::StorageAccess)) {
             continue;

@@ -16,6 +16,12 @@
 #include <Hardel/private/fakestorageaccess.h>
 #include <Hardel/private/fakevolume.h>
 
+#include <QtCore/QMetaEnum>
+#include <QtCore/QPointer>
+#include <QtCore/QVector>
+
+#include <algorithm>
+
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 
@@ -28,18 +34,93 @@ FakeDevice::Private::Private(const QString &udi, const QMap<QString, QVariant> &
     , propertyMap(propertyMap)
 {
     // Pieces are kept as written (empty or with a leading blank), so such names never match.
-    interfaceList = propertyMap.value(QStringLiteral("interfaces")).toString().simplified().split(QLatin1Char(','));
+    QString names = propertyMap.value(QStringLiteral("interfaces")).toString();
+    if (std::any_of(names.cbegin(), names.cend(), [](QChar c) { return c.isSpace(); })) {
+        names = names.simplified(); // which copies even when there is nothing to change
+    }
+    interfaceList = names.split(QLatin1Char(','));
     interfaceList.append(QStringLiteral("GenericInterface"));
 }
 
 FakeDevice::Private::~Private() = default;
+
+namespace
+{
+const QMetaEnum &typeEnum()
+{
+    static const QMetaEnum meta = QMetaEnum::fromType<DeviceInterface::Type>();
+    return meta;
+}
+}
+
+bool FakeDevice::Private::offers(DeviceInterface::Type type)
+{
+    // Same answer as looking up DeviceInterface::typeToString(type) in the list, without making
+    // a string per question: listings ask every device.
+    const QMetaEnum &meta = typeEnum();
+    const int keys = meta.keyCount();
+    if (keys > 64) {
+        return interfaceList.contains(DeviceInterface::typeToString(type));
+    }
+    if (!m_offersKnown) {
+        for (int i = 0; i < keys; ++i) {
+            if (interfaceList.contains(QLatin1String(meta.key(i)))) {
+                m_offeredKeys |= quint64(1) << i;
+            }
+        }
+        m_offersUnnamed = interfaceList.contains(QString());
+        m_offersKnown = true;
+    }
+    for (int i = 0; i < keys; ++i) {
+        if (meta.value(i) == int(type)) {
+            return m_offeredKeys & (quint64(1) << i);
+        }
+    }
+    return m_offersUnnamed;
+}
+
+namespace
+{
+// A receiver may delete any copy, or this record's last sharer, while the change goes round.
+QVector<QPointer<FakeDevice>> guarded(const QVarLengthArray<FakeDevice *, 2> &copies)
+{
+    QVector<QPointer<FakeDevice>> out;
+    out.reserve(copies.size());
+    for (FakeDevice *copy : copies) {
+        out.append(copy);
+    }
+    return out;
+}
+}
+
+void FakeDevice::Private::notifyPropertyChanged(const QMap<QString, int> &changes)
+{
+    const QVector<QPointer<FakeDevice>> receivers = guarded(copies);
+    Q_EMIT propertyChanged(changes);
+    for (const QPointer<FakeDevice> &copy : receivers) {
+        if (copy) {
+            Q_EMIT copy->propertyChanged(changes);
+        }
+    }
+}
+
+void FakeDevice::Private::notifyConditionRaised(const QString &condition, const QString &reason)
+{
+    const QVector<QPointer<FakeDevice>> receivers = guarded(copies);
+    Q_EMIT conditionRaised(condition, reason);
+    for (const QPointer<FakeDevice> &copy : receivers) {
+        if (copy) {
+            Q_EMIT copy->conditionRaised(condition, reason);
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // FakeDevice
 
 FakeDevice::FakeDevice(const QString &udi, const QMap<QString, QVariant> &propertyMap)
     : Ifaces::Device(nullptr)
-    , d(new Private(udi, propertyMap))
+    , d(QSharedPointer<Private>::create(udi, propertyMap)) // one block with the count
 {
     connectPrivate();
 }
@@ -55,12 +136,15 @@ FakeDevice::~FakeDevice()
 {
     // The interface objects made here are children and go with the QObject part; the state
     // record goes with its last sharer.
+    const auto it = std::find(d->copies.begin(), d->copies.end(), this);
+    if (it != d->copies.end()) {
+        d->copies.erase(it);
+    }
 }
 
 void FakeDevice::connectPrivate()
 {
-    connect(d.data(), &Private::propertyChanged, this, &FakeDevice::propertyChanged);
-    connect(d.data(), &Private::conditionRaised, this, &FakeDevice::conditionRaised);
+    d->copies.append(this);
 }
 
 QString FakeDevice::udi() const
@@ -149,7 +233,7 @@ bool FakeDevice::setProperty(const QString &key, const QVariant &value)
     d->propertyMap.insert(key, value);
     // A receiver may delete this copy; the local share keeps the record alive for the emission.
     const QSharedPointer<Private> record = d;
-    Q_EMIT record->propertyChanged({{key, change}});
+    record->notifyPropertyChanged({{key, change}});
     return true;
 }
 
@@ -160,7 +244,7 @@ bool FakeDevice::removeProperty(const QString &key)
     }
     d->propertyMap.remove(key);
     const QSharedPointer<Private> record = d;
-    Q_EMIT record->propertyChanged({{key, int(GenericInterface::PropertyRemoved)}});
+    record->notifyPropertyChanged({{key, int(GenericInterface::PropertyRemoved)}});
     return true;
 }
 
@@ -207,12 +291,12 @@ bool FakeDevice::isBroken() const
 void FakeDevice::raiseCondition(const QString &condition, const QString &reason)
 {
     const QSharedPointer<Private> record = d;
-    Q_EMIT record->conditionRaised(condition, reason);
+    record->notifyConditionRaised(condition, reason);
 }
 
 bool FakeDevice::offersInterface(const DeviceInterface::Type &type) const
 {
-    return d->interfaceList.contains(DeviceInterface::typeToString(type));
+    return d->offers(type);
 }
 
 QObject *FakeDevice::makeInterfaceObject(const DeviceInterface::Type &type)

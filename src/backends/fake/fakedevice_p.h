@@ -15,6 +15,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include <QtCore/QVarLengthArray>
 
 namespace Hardel
 {
@@ -31,12 +32,30 @@ public:
     Private(const QString &udi, const QMap<QString, QVariant> &propertyMap);
     ~Private() override;
 
+    /// Whether the interface list names @p type (a value without a name matches an empty piece).
+    bool offers(Hardel::DeviceInterface::Type type);
+
+    /// Emits the change here and then through every copy, in the order the copies were made.
+    void notifyPropertyChanged(const QMap<QString, int> &changes);
+    void notifyConditionRaised(const QString &condition, const QString &reason);
+
     QString udi;
     QMap<QString, QVariant> propertyMap;
     QStringList interfaceList;
     bool locked = false;
     QString lockReason;
     bool broken = false;
+
+    // The copies sharing this record. They are told of changes directly: a connection pair per
+    // copy would cost more than the rest of making one, and the frontend makes one per device.
+    // Room for the manager's own and one more lies inside the record.
+    QVarLengthArray<FakeDevice *, 2> copies;
+
+private:
+    // The interface list as bits over the keys of DeviceInterface::Type, made on first use.
+    quint64 m_offeredKeys = 0;
+    bool m_offersUnnamed = false;
+    bool m_offersKnown = false;
 
 Q_SIGNALS:
     void propertyChanged(const QMap<QString, int> &changes);

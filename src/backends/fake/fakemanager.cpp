@@ -32,12 +32,19 @@ bool parseDocument(QDomDocument *document, const QByteArray &content)
     return document->setContent(&source, &reader);
     QT_WARNING_POP
 }
+
+// A copy in memory of its own; empty (and null) texts stay as they are.
+QString detached(const QString &text)
+{
+    return text.isEmpty() ? text : QString(text.constData(), text.size());
+}
 }
 
 class FakeManager::Private
 {
 public:
     QMap<QString, FakeDevice *> deviceTable;
+    QHash<QString, FakeDevice *> deviceLookup; // deviceTable by hash: the frontend asks per device
     QMap<QString, QVariantMap> unpluggedTable;
     QString machineFilePath;
     QSet<DeviceInterface::Type> interfaceTypes;
@@ -46,6 +53,41 @@ public:
     // one device does not walk the whole machine. Kept in step with "parent" changes.
     QHash<QString, QMap<QString, FakeDevice *>> childrenIndex;
     QHash<FakeDevice *, QString> indexedParent;
+
+    // Listings over the whole table, kept until a device comes or goes: applications list far
+    // more often than devices are plugged. Which types a device offers never changes.
+    QHash<int, QStringList> udisByType; // type (Unknown: every device) -> UDIs in table order
+
+    void tableChanged() { udisByType.clear(); }
+
+    const QStringList &udisOffering(DeviceInterface::Type type)
+    {
+        auto it = udisByType.find(int(type));
+        if (it == udisByType.end()) {
+            QStringList udis;
+            udis.reserve(type == DeviceInterface::Unknown ? deviceTable.size() : 0);
+            for (const FakeDevice *device : qAsConst(deviceTable)) {
+                if (type == DeviceInterface::Unknown || device->offersInterface(type)) {
+                    udis.append(device->udi());
+                }
+            }
+            it = udisByType.insert(int(type), udis);
+        }
+        return it.value();
+    }
+
+    // Texts taken from the document share its memory, and one kept string holds a whole page
+    // of freed DOM nodes resident. Keys repeat on every device: one copy of each serves all.
+    QSet<QString> keyPool;
+
+    QString pooledKey(const QString &key)
+    {
+        auto it = keyPool.constFind(key);
+        if (it == keyPool.constEnd()) {
+            it = keyPool.insert(detached(key));
+        }
+        return *it;
+    }
 
     void index(FakeDevice *device)
     {
@@ -90,6 +132,8 @@ FakeManager::~FakeManager()
 {
     const QMap<QString, FakeDevice *> devices = d->deviceTable;
     d->deviceTable.clear();
+    d->deviceLookup.clear();
+    d->tableChanged();
     d->childrenIndex.clear();
     d->indexedParent.clear();
     for (FakeDevice *device : devices) {
@@ -110,22 +154,18 @@ QSet<DeviceInterface::Type> FakeManager::offeredTypes() const
 
 QStringList FakeManager::allUdis() const
 {
-    QStringList udis;
-    udis.reserve(d->deviceTable.size());
-    for (const FakeDevice *device : qAsConst(d->deviceTable)) {
-        udis.append(device->udi());
-    }
-    return udis;
+    return d->udisOffering(DeviceInterface::Unknown);
 }
 
 QStringList FakeManager::selectUdis(const QString &parentUdi, DeviceInterface::Type type) const
 {
-    if (parentUdi.isEmpty() && type == DeviceInterface::Unknown) {
-        return allUdis();
+    if (parentUdi.isEmpty()) {
+        return d->udisOffering(type);
     }
 
     QStringList udis;
     auto collect = [&udis, type](const QMap<QString, FakeDevice *> &devices) {
+        udis.reserve(devices.size());
         for (const FakeDevice *device : devices) {
             if (type == DeviceInterface::Unknown || device->offersInterface(type)) {
                 udis.append(device->udi());
@@ -133,26 +173,22 @@ QStringList FakeManager::selectUdis(const QString &parentUdi, DeviceInterface::T
         }
     };
 
-    if (parentUdi.isEmpty()) {
-        collect(d->deviceTable);
-    } else {
-        const auto it = d->childrenIndex.constFind(parentUdi);
-        if (it != d->childrenIndex.constEnd()) {
-            collect(it.value());
-        }
+    const auto it = d->childrenIndex.constFind(parentUdi);
+    if (it != d->childrenIndex.constEnd()) {
+        collect(it.value());
     }
     return udis;
 }
 
 QObject *FakeManager::makeDeviceObject(const QString &udi)
 {
-    FakeDevice *device = d->deviceTable.value(udi);
+    FakeDevice *device = d->deviceLookup.value(udi);
     return device ? new FakeDevice(*device) : nullptr;
 }
 
 FakeDevice *FakeManager::loadedDevice(const QString &udi) const
 {
-    return d->deviceTable.value(udi);
+    return d->deviceLookup.value(udi);
 }
 
 void FakeManager::plug(const QString &udi)
@@ -179,6 +215,8 @@ void FakeManager::unplug(const QString &udi)
     const QString key = udi;
     FakeDevice *device = it.value();
     d->deviceTable.erase(it);
+    d->deviceLookup.remove(key);
+    d->tableChanged();
     d->unindex(device);
     disconnect(device, nullptr, this, nullptr);
 
@@ -218,18 +256,19 @@ void FakeManager::parseMachineFile()
             Q_EMIT deviceAdded(udi);
         }
     }
+    d->keyPool.clear();
 }
 
 FakeDevice *FakeManager::parseDeviceElement(const QDomElement &element)
 {
-    const QString udi = element.attribute(QStringLiteral("udi"));
+    const QString udi = detached(element.attribute(QStringLiteral("udi"))); // see keyPool
     QMap<QString, QVariant> properties;
     for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement property = node.toElement();
         if (property.isNull() || property.tagName() != QLatin1String("property")) {
             continue;
         }
-        properties.insert(property.attribute(QStringLiteral("key")), QVariant(property.text()));
+        properties.insert(d->pooledKey(property.attribute(QStringLiteral("key"))), QVariant(property.text()));
     }
     if (properties.isEmpty()) {
         return nullptr;
@@ -248,6 +287,8 @@ void FakeManager::storeDevice(FakeDevice *device)
         delete old;
     }
     d->deviceTable.insert(udi, device);
+    d->deviceLookup.insert(udi, device);
+    d->tableChanged();
     d->index(device);
 
     // Every copy shares the table device's state record, and the table device re-emits its

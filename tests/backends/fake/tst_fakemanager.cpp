@@ -75,6 +75,8 @@ private Q_SLOTS:
     void unplugAndPlug();
     void parentIndexFollowsChanges();
     void rereadReplacesDevices();
+    void listingsAgreeWithAScan_data();
+    void listingsAgreeWithAScan();
     void largeMachine();
 };
 
@@ -381,6 +383,122 @@ void TestFakeManager::rereadReplacesDevices()
     QCOMPARE(manager->selectUdis(disk, DeviceInterface::Unknown),
              (QStringList{fakeUdi("/disk/part1"), fakeUdi("/disk/part2")}));
     QCOMPARE(manager->allUdis().size(), 6);
+}
+
+void TestFakeManager::listingsAgreeWithAScan_data()
+{
+    // Steps: "unplug X", "plug X", "parent X Y" and "orphan X" (the parent property set or
+    // removed through the copy of X held since the start or since "copy X"), "reread". Names
+    // are UDI tails in listing.xml. A copy held across a replug or a reread is stale: what is
+    // done through it must move nothing.
+    QTest::addColumn<QStringList>("steps");
+
+    const auto steps = [](std::initializer_list<const char *> list) {
+        QStringList out;
+        for (const char *step : list) {
+            out.append(QLatin1String(step));
+        }
+        return out;
+    };
+    QTest::addRow("as loaded") << steps({});
+    QTest::addRow("unplug and plug a child")
+        << steps({"unplug /c-part", "plug /c-part", "unplug /f-part", "unplug /c-part", "plug /f-part"});
+    QTest::addRow("unplugged parent keeps its children listed")
+        << steps({"unplug /b-disk", "parent /f-part /b-disk", "plug /b-disk"});
+    QTest::addRow("moves between parents") << steps({"parent /c-part /e-disk", "parent /a-volume /b-disk",
+                                                      "parent /c-part /b-disk", "parent /b-disk /e-disk"});
+    QTest::addRow("parent that names nothing, then none")
+        << steps({"parent /c-part /nowhere", "orphan /c-part", "parent /d-battery /c-part"});
+    QTest::addRow("moved device unplugged and plugged")
+        << steps({"parent /f-part /b-disk", "unplug /f-part", "plug /f-part", "parent /f-part /computer",
+                  "copy /f-part", "parent /f-part /computer"});
+    QTest::addRow("reread after changes") << steps({"parent /c-part /e-disk", "unplug /d-battery", "reread",
+                                                     "parent /c-part /b-disk", "unplug /c-part", "reread",
+                                                     "copy /c-part", "orphan /c-part"});
+}
+
+// After every step, each listing the manager gives must be what a walk over every device says.
+void TestFakeManager::listingsAgreeWithAScan()
+{
+    QFETCH(QStringList, steps);
+    const QString path = fixture("listing.xml");
+    QScopedPointer<FakeManager> manager(load(path));
+
+    QStringList universe;
+    for (const char *tail : {"/computer", "/a-volume", "/b-disk", "/c-part", "/d-battery", "/e-disk", "/f-part"}) {
+        universe.append(fakeUdi(tail));
+    }
+    std::sort(universe.begin(), universe.end());
+    const QStringList parents = universe + QStringList{QString(), fakeUdi("/nowhere")};
+    const QList<DeviceInterface::Type> types{DeviceInterface::Unknown, DeviceInterface::Block,
+                                             DeviceInterface::StorageVolume, DeviceInterface::StorageDrive,
+                                             DeviceInterface::Battery, DeviceInterface::GenericInterface};
+
+    // Copies made up front, as the frontend holds them.
+    QHash<QString, QSharedPointer<QObject>> copies;
+    for (const QString &udi : qAsConst(universe)) {
+        copies.insert(udi, QSharedPointer<QObject>(manager->makeDeviceObject(udi)));
+    }
+
+    const auto check = [&](const QString &after) {
+        QStringList present;
+        for (const QString &udi : qAsConst(universe)) {
+            if (manager->loadedDevice(udi)) {
+                present.append(udi);
+            }
+        }
+        QCOMPARE(manager->allUdis(), present);
+        for (const QString &parent : parents) {
+            for (DeviceInterface::Type type : types) {
+                QStringList expected;
+                for (const QString &udi : qAsConst(present)) {
+                    FakeDevice *device = manager->loadedDevice(udi);
+                    if ((parent.isEmpty() || device->parentUdi() == parent)
+                        && (type == DeviceInterface::Unknown || device->offersInterface(type))) {
+                        expected.append(udi);
+                    }
+                }
+                const QStringList listed = manager->selectUdis(parent, type);
+                const QString message = QStringLiteral("after %1: parent '%2', type %3: %4 instead of %5")
+                                            .arg(after, parent, DeviceInterface::typeToString(type),
+                                                 listed.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+                QVERIFY2(listed == expected, qPrintable(message));
+            }
+        }
+    };
+
+    check(QStringLiteral("loading"));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    for (const QString &step : qAsConst(steps)) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        const QString verb = words.at(0);
+        const QString udi = words.size() > 1 ? fakeUdi(qPrintable(words.at(1))) : QString();
+        if (verb == QLatin1String("unplug") || verb == QLatin1String("plug")) {
+            QVERIFY(QMetaObject::invokeMethod(manager.data(), qPrintable(verb), Q_ARG(QString, udi)));
+        } else if (verb == QLatin1String("copy")) {
+            QVERIFY(manager->loadedDevice(udi));
+            copies.insert(udi, QSharedPointer<QObject>(manager->makeDeviceObject(udi)));
+        } else if (verb == QLatin1String("parent")) {
+            auto *copy = qobject_cast<FakeDevice *>(copies.value(udi).data());
+            QVERIFY(copy && copy->setProperty(QStringLiteral("parent"), fakeUdi(qPrintable(words.at(2)))));
+        } else if (verb == QLatin1String("orphan")) {
+            auto *copy = qobject_cast<FakeDevice *>(copies.value(udi).data());
+            QVERIFY(copy && copy->removeProperty(QStringLiteral("parent")));
+        } else if (verb == QLatin1String("reread")) {
+            QTest::ignoreMessage(QtDebugMsg, qPrintable(QLatin1String(signature)
+                                                        + QStringLiteral("Parsing fake computer XML:  \"") + path
+                                                        + QLatin1Char('"')));
+            QVERIFY(QMetaObject::invokeMethod(manager.data(), "parseMachineFile"));
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+        check(step);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
 }
 
 void TestFakeManager::largeMachine()
