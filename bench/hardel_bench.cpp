@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -163,70 +164,112 @@ void evictCaches()
 const std::vector<int64_t> machineSizes = {1000, 10000, 100000};
 
 // ---------------------------------------------------------------------------------------------
+// A cost and its baseline, in turns
+
+using Clock = std::chrono::steady_clock;
+
+double nanoseconds(Clock::time_point from, Clock::time_point to)
+{
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(to - from).count());
+}
+
+// Runs @p cost and @p baseline alternately, each iteration both, in changing order, so that what
+// else the machine is doing slows both alike. Each returns the nanoseconds of its own measured
+// part. The counters give both per iteration and their ratio over the run.
+template<class Cost, class Baseline>
+void runPaired(benchmark::State &state, Cost cost, Baseline baseline)
+{
+    double costTotal = 0;
+    double baselineTotal = 0;
+    bool costFirst = true;
+    for (auto _ : state) {
+        double c = 0;
+        double b = 0;
+        if (costFirst) {
+            c = cost();
+            b = baseline();
+        } else {
+            b = baseline();
+            c = cost();
+        }
+        costFirst = !costFirst;
+        costTotal += c;
+        baselineTotal += b;
+        state.SetIterationTime((c + b) / 1e9);
+    }
+    const double iterations = double(state.iterations());
+    state.counters["measured_ns"] = costTotal / iterations;
+    state.counters["baseline_ns"] = baselineTotal / iterations;
+    state.counters["ratio"] = baselineTotal > 0 ? costTotal / baselineTotal : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Loading a machine file
 
-// Both loads start from a settled heap, as at the start of an application, which loads its
-// machine once: otherwise what the previous iteration freed would be sorted out on this one's
-// time, by whichever side first asks the allocator for a large block.
-void settleHeap(benchmark::State &state)
+// Each load starts from a settled heap, as at the start of an application, which loads its
+// machine once: otherwise what the previous load freed would be sorted out on this one's time,
+// by whichever side first asks the allocator for a large block.
+void settleHeap()
 {
-    state.PauseTiming();
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
-    state.ResumeTiming();
+}
+
+double timedDomParse(benchmark::State &state, const QString &path)
+{
+    settleHeap();
+    const Clock::time_point start = Clock::now();
+    bool ok = false;
+    {
+        QFile file(path);
+        QDomDocument document;
+        ok = file.open(QIODevice::ReadOnly) && document.setContent(&file, false);
+        benchmark::DoNotOptimize(ok);
+    }
+    const Clock::time_point end = Clock::now();
+    failUnless(state, ok, "machine file does not parse");
+    return nanoseconds(start, end);
 }
 
 void loadFakeManager(benchmark::State &state)
 {
     const int devices = int(state.range(0));
     const QString path = machines().file(devices);
-    for (auto _ : state) {
-        settleHeap(state);
-        auto *manager = new Backends::Fake::FakeManager(nullptr, path);
-        state.PauseTiming();
-        if (manager->allUdis().size() != devices) {
-            state.SkipWithError("wrong number of devices loaded");
-        }
-        delete manager;
-        state.ResumeTiming();
-    }
-    state.counters["devices"] = devices;
-}
-
-void loadDomBaseline(benchmark::State &state)
-{
-    const int devices = int(state.range(0));
-    const QString path = machines().file(devices);
-    for (auto _ : state) {
-        settleHeap(state);
-        QFile file(path);
-        QDomDocument document;
-        const bool ok = file.open(QIODevice::ReadOnly) && document.setContent(&file, false);
-        benchmark::DoNotOptimize(ok);
-        if (!ok) {
-            state.SkipWithError("machine file does not parse");
-        }
-    }
+    runPaired(
+        state,
+        [&] {
+            settleHeap();
+            const Clock::time_point start = Clock::now();
+            auto *manager = new Backends::Fake::FakeManager(nullptr, path);
+            const Clock::time_point end = Clock::now();
+            failUnless(state, manager->allUdis().size() == devices, "wrong number of devices loaded");
+            delete manager;
+            return nanoseconds(start, end);
+        },
+        [&] { return timedDomParse(state, path); });
     state.counters["devices"] = devices;
 }
 
 // Where the manager's time over the plain parse goes: the checks it makes before parsing, and the
-// parse with white space kept, which property values need.
+// parse with white space kept, which property values need. Each beside the plain parse.
 void loadCheckOnly(benchmark::State &state)
 {
     const int devices = int(state.range(0));
     const QString path = machines().file(devices);
-    for (auto _ : state) {
-        settleHeap(state);
-        QFile file(path);
-        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        const bool ok = Backends::Fake::FakeMachineFile::isSafeToParse(content);
-        benchmark::DoNotOptimize(ok);
-        if (!ok) {
-            state.SkipWithError("machine file refused");
-        }
-    }
+    runPaired(
+        state,
+        [&] {
+            settleHeap();
+            const Clock::time_point start = Clock::now();
+            QFile file(path);
+            const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            const bool ok = Backends::Fake::FakeMachineFile::isSafeToParse(content);
+            const Clock::time_point end = Clock::now();
+            failUnless(state, ok, "machine file refused");
+            return nanoseconds(start, end);
+        },
+        [&] { return timedDomParse(state, path); });
     state.counters["devices"] = devices;
 }
 
@@ -234,90 +277,97 @@ void loadDomKeepingWhiteSpace(benchmark::State &state)
 {
     const int devices = int(state.range(0));
     const QString path = machines().file(devices);
-    for (auto _ : state) {
-        settleHeap(state);
-        QFile file(path);
-        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        QBuffer buffer;
-        buffer.setData(content);
-        QT_WARNING_PUSH
-        QT_WARNING_DISABLE_DEPRECATED
-        QXmlInputSource source(&buffer);
-        QXmlSimpleReader reader;
-        reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
-        reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
-        reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"), true);
-        QDomDocument document;
-        const bool ok = document.setContent(&source, &reader);
-        QT_WARNING_POP
-        benchmark::DoNotOptimize(ok);
-        if (!ok) {
-            state.SkipWithError("machine file does not parse");
-        }
-    }
+    runPaired(
+        state,
+        [&] {
+            settleHeap();
+            const Clock::time_point start = Clock::now();
+            bool ok = false;
+            {
+                QFile file(path);
+                const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+                QBuffer buffer;
+                buffer.setData(content);
+                QT_WARNING_PUSH
+                QT_WARNING_DISABLE_DEPRECATED
+                QXmlInputSource source(&buffer);
+                QXmlSimpleReader reader;
+                reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
+                reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
+                reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"),
+                                  true);
+                QDomDocument document;
+                ok = document.setContent(&source, &reader);
+                QT_WARNING_POP
+            }
+            const Clock::time_point end = Clock::now();
+            failUnless(state, ok, "machine file does not parse");
+            return nanoseconds(start, end);
+        },
+        [&] { return timedDomParse(state, path); });
     state.counters["devices"] = devices;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Device::allDevices()
 
-void allDevicesFirst(benchmark::State &state)
+// What one listing at least has to do: a record and a backend object per device, both made and
+// destroyed, and the record entered into a hash under its UDI. It runs in the listing's machine
+// thread, in turns with it: the same heap, the same allocator arena.
+double timedObjectBaseline(const QStringList &udis)
+{
+    const Clock::time_point start = Clock::now();
+    {
+        QHash<QString, QObject *> registry;
+        std::vector<QObject *> objects;
+        objects.reserve(size_t(udis.size()) * 2);
+        for (const QString &udi : udis) {
+            auto *record = new QObject;
+            objects.push_back(record);
+            objects.push_back(new QObject);
+            registry.insert(udi, record);
+        }
+        benchmark::DoNotOptimize(registry.size());
+        for (QObject *object : objects) {
+            delete object;
+        }
+    }
+    return nanoseconds(start, Clock::now());
+}
+
+void allDevices(benchmark::State &state, bool holdFirstList)
 {
     const int devices = int(state.range(0));
-    MachineThread &machine = machineFor("allDevicesFirst", devices);
+    MachineThread &machine = machineFor(holdFirstList ? "allDevicesRepeat" : "allDevicesFirst", devices);
     machine.run([&] {
+        const QStringList udis = machine.manager()->allUdis();
+        const QList<Device> held = holdFirstList ? Device::allDevices() : QList<Device>();
         failUnless(state, Device::allDevices().size() == devices, "wrong number of devices listed");
-        for (auto _ : state) {
-            // Every record and backend object is made, and dropped again with the list.
-            const QList<Device> list = Device::allDevices();
-            benchmark::DoNotOptimize(list.size());
-        }
+        runPaired(
+            state,
+            [&] {
+                // Without a held list, every record and backend object is made, and dropped
+                // again with the list.
+                const Clock::time_point start = Clock::now();
+                {
+                    const QList<Device> list = Device::allDevices();
+                    benchmark::DoNotOptimize(list.size());
+                }
+                return nanoseconds(start, Clock::now());
+            },
+            [&] { return timedObjectBaseline(udis); });
     });
     state.counters["devices"] = devices;
+}
+
+void allDevicesFirst(benchmark::State &state)
+{
+    allDevices(state, false);
 }
 
 void allDevicesRepeat(benchmark::State &state)
 {
-    const int devices = int(state.range(0));
-    MachineThread &machine = machineFor("allDevicesRepeat", devices);
-    machine.run([&] {
-        const QList<Device> held = Device::allDevices();
-        failUnless(state, held.size() == devices, "wrong number of devices listed");
-        for (auto _ : state) {
-            const QList<Device> list = Device::allDevices();
-            benchmark::DoNotOptimize(list.size());
-        }
-    });
-    state.counters["devices"] = devices;
-}
-
-// What one listing at least has to do: a record and a backend object per device, both made and
-// destroyed, and the record entered into a hash under its UDI. It runs in a machine thread like
-// the listings, with the same machine loaded: the same heap, the same allocator arena.
-void allDevicesBaseline(benchmark::State &state)
-{
-    const int devices = int(state.range(0));
-    MachineThread &machine = machineFor("allDevicesBaseline", devices);
-    machine.run([&] {
-        const QStringList udis = machine.manager()->allUdis();
-        failUnless(state, udis.size() == devices, "wrong number of devices loaded");
-        for (auto _ : state) {
-            QHash<QString, QObject *> registry;
-            std::vector<QObject *> objects;
-            objects.reserve(size_t(devices) * 2);
-            for (const QString &udi : udis) {
-                auto *record = new QObject;
-                objects.push_back(record);
-                objects.push_back(new QObject);
-                registry.insert(udi, record);
-            }
-            benchmark::DoNotOptimize(registry.size());
-            for (QObject *object : objects) {
-                delete object;
-            }
-        }
-    });
-    state.counters["devices"] = devices;
+    allDevices(state, true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -369,8 +419,8 @@ void queryDrivesInUse(benchmark::State &state)
     listQuery(state, "queryDrivesInUse", QStringLiteral("StorageDrive.inUse == true"));
 }
 
-// The first listing on a fresh registry: records and interfaces are made as the query runs, in
-// the heap the parse left, as in an application that has just started.
+// The first listing on a fresh registry: records and interfaces are made as the query runs. The
+// heap is settled after loading, so that the parse's leftovers stay the load's cost.
 void queryDrivesInUseCold(benchmark::State &state)
 {
     const int devices = int(state.range(0));
@@ -378,7 +428,7 @@ void queryDrivesInUseCold(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         releaseMachine();
-        MachineThread &machine = machineFor("queryDrivesInUseCold", devices, false);
+        MachineThread &machine = machineFor("queryDrivesInUseCold", devices);
         machine.run([&] {
             state.ResumeTiming();
             const QList<Device> list = Device::listFromQuery(query);
@@ -424,27 +474,27 @@ const Corpus &corpus()
 void parsePredicates(benchmark::State &state)
 {
     const Corpus &c = corpus();
-    for (auto _ : state) {
-        for (const QString &text : c.texts) {
-            const Predicate predicate = Predicate::fromString(text);
-            benchmark::DoNotOptimize(predicate.isValid());
-        }
-    }
+    runPaired(
+        state,
+        [&] {
+            const Clock::time_point start = Clock::now();
+            for (const QString &text : c.texts) {
+                const Predicate predicate = Predicate::fromString(text);
+                benchmark::DoNotOptimize(predicate.isValid());
+            }
+            return nanoseconds(start, Clock::now());
+        },
+        [&] {
+            const Clock::time_point start = Clock::now();
+            for (const QByteArray &json : c.json) {
+                const QJsonDocument document = QJsonDocument::fromJson(json);
+                benchmark::DoNotOptimize(document.isObject());
+            }
+            return nanoseconds(start, Clock::now());
+        });
     state.counters["queries"] = c.texts.size();
-    state.counters["bytes"] = double(c.textBytes);
-}
-
-void parseJsonBaseline(benchmark::State &state)
-{
-    const Corpus &c = corpus();
-    for (auto _ : state) {
-        for (const QByteArray &json : c.json) {
-            const QJsonDocument document = QJsonDocument::fromJson(json);
-            benchmark::DoNotOptimize(document.isObject());
-        }
-    }
-    state.counters["queries"] = c.json.size();
-    state.counters["bytes"] = double(c.jsonBytes);
+    state.counters["text_bytes"] = double(c.textBytes);
+    state.counters["json_bytes"] = double(c.jsonBytes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -592,27 +642,30 @@ double minimum(const std::vector<double> &values)
 void registerBenchmarks()
 {
     using benchmark::RegisterBenchmark;
-    // The fastest repetition too: other processes only ever add time.
-    const auto common = [](benchmark::internal::Benchmark *b) {
-        return b->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", minimum);
+    // The fastest repetition too: other processes only ever add time. A pair of a cost and its
+    // baseline is timed by hand, both sides in turns.
+    const auto timing = [](benchmark::internal::Benchmark *b, bool byHand) {
+        b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
+        return byHand ? b->UseManualTime() : b->UseRealTime();
     };
-    const auto sized = [&common](benchmark::internal::Benchmark *b) {
+    const auto common = [&timing](benchmark::internal::Benchmark *b) { return timing(b, false); };
+    const auto sizes = [](benchmark::internal::Benchmark *b) {
         for (const int64_t n : machineSizes) {
             b->Arg(n);
         }
-        return common(b);
+        return b;
     };
+    const auto sized = [&](benchmark::internal::Benchmark *b) { return timing(sizes(b), false); };
+    const auto paired = [&](benchmark::internal::Benchmark *b) { return timing(sizes(b), true); };
 
     RegisterBenchmark("memory/per_device", memoryPerDevice)->Arg(100000)->Iterations(1)->Repetitions(1);
 
-    sized(RegisterBenchmark("load/FakeManager", loadFakeManager));
-    sized(RegisterBenchmark("load/baseline_QDomDocument", loadDomBaseline));
-    sized(RegisterBenchmark("load/part_FakeMachineFile_check", loadCheckOnly));
-    sized(RegisterBenchmark("load/part_QDomDocument_keeping_white_space", loadDomKeepingWhiteSpace));
+    paired(RegisterBenchmark("load/FakeManager_vs_QDomDocument", loadFakeManager));
+    paired(RegisterBenchmark("load/check_vs_QDomDocument", loadCheckOnly));
+    paired(RegisterBenchmark("load/QDomDocument_keeping_white_space_vs_QDomDocument", loadDomKeepingWhiteSpace));
 
-    sized(RegisterBenchmark("allDevices/first", allDevicesFirst));
-    sized(RegisterBenchmark("allDevices/repeat_held", allDevicesRepeat));
-    sized(RegisterBenchmark("allDevices/baseline_2N_QObjects_N_inserts", allDevicesBaseline));
+    paired(RegisterBenchmark("allDevices/first_vs_2N_QObjects_N_inserts", allDevicesFirst));
+    paired(RegisterBenchmark("allDevices/repeat_held_vs_2N_QObjects_N_inserts", allDevicesRepeat));
 
     sized(RegisterBenchmark("query/volume_property", queryVolumeProperty));
     // Fixed counts: each iteration also spends untimed milliseconds evicting the caches.
@@ -625,8 +678,7 @@ void registerBenchmarks()
     sized(RegisterBenchmark("query/drives_in_use", queryDrivesInUse));
     sized(RegisterBenchmark("query/drives_in_use_cold", queryDrivesInUseCold))->Iterations(3)->Repetitions(1);
 
-    common(RegisterBenchmark("parse/Predicate_fromString", parsePredicates));
-    common(RegisterBenchmark("parse/baseline_QJsonDocument", parseJsonBaseline));
+    timing(RegisterBenchmark("parse/Predicate_fromString_vs_QJsonDocument", parsePredicates), true);
 
     common(RegisterBenchmark("hotplug/cycle", hotPlugCycle)->Arg(0)->Arg(10)->Arg(100)->Arg(1000));
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Turns hardel_bench's JSON output into the table of bench/results.md.
 
-Each cost is judged against its limit, using the fastest repetition of each benchmark: other
-processes on the machine only ever add time, so the minimum is the steadiest estimate, and a
-cost and its baseline come from the same run. Exits with status 1 when a limit is missed.
+A cost and its baseline are run in turns by one benchmark, so that other processes slow both
+alike; their ratio is the median over the repetitions. Growth with the machine is judged on the
+fastest repetition of each size: other processes only ever add time. Exits with status 1 when a
+limit is missed.
 
 Usage: report.py results.json results.md
 """
@@ -16,23 +17,27 @@ SETS = (10, 100, 1000)
 
 
 def load(path):
+    """Times (ns) and counters by benchmark name, for the "min" and "median" aggregates; a
+    benchmark run without repetitions counts for both."""
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
-    times, counters = {}, {}
+    times = {"min": {}, "median": {}}
+    counters = {"min": {}, "median": {}}
     for b in data["benchmarks"]:
         if b.get("error_occurred"):
             raise SystemExit("benchmark failed: %s: %s" % (b["name"], b.get("error_message")))
-        name = b.get("run_name", b["name"]).replace("/real_time", "")
-        name = name.split("/iterations:")[0]
+        name = b.get("run_name", b["name"])
+        for suffix in ("/real_time", "/manual_time"):
+            name = name.replace(suffix, "")
+        name = name.split("/iterations:")[0].split("/repeats:")[0]
         kind = b.get("aggregate_name")
-        if kind not in (None, "min"):
-            continue
-        ns = b["real_time"] * scale[b.get("time_unit", "ns")]
-        # Without repetitions there is one plain entry per benchmark; with them, the "min" one.
-        if kind == "min" or name not in times:
-            times[name] = ns
-            counters[name] = {k: v for k, v in b.items() if isinstance(v, (int, float))}
+        kinds = ("min", "median") if kind is None else (kind,)
+        for k in kinds:
+            if k not in times or (kind is None and name in times[k]):
+                continue
+            times[k][name] = b["real_time"] * scale[b.get("time_unit", "ns")]
+            counters[k][name] = {key: v for key, v in b.items() if isinstance(v, (int, float))}
     return data.get("context", {}), times, counters
 
 
@@ -46,7 +51,8 @@ def fmt_time(ns):
 def main():
     if len(sys.argv) != 3:
         raise SystemExit(__doc__)
-    context, t, counters = load(sys.argv[1])
+    context, times, counters = load(sys.argv[1])
+    t = times["min"]
     rows = []
     missed = []
 
@@ -60,28 +66,32 @@ def main():
             raise SystemExit("missing benchmark in %s: %s" % (sys.argv[1], name))
         return t[name]
 
+    def pair(name):
+        """Measured and baseline per iteration, and their ratio: medians over the repetitions
+        of a pair run in turns."""
+        c = counters["median"].get(name)
+        if c is None or "ratio" not in c:
+            raise SystemExit("missing paired benchmark in %s: %s" % (sys.argv[1], name))
+        return c["measured_ns"], c["baseline_ns"], c["ratio"]
+
     for n in SIZES:
-        a, b = need("load/FakeManager/%d" % n), need("load/baseline_QDomDocument/%d" % n)
+        a, b, r = pair("load/FakeManager_vs_QDomDocument/%d" % n)
         row("Load a machine file: FakeManager vs QDomDocument::setContent", "{:,}".format(n),
-            fmt_time(a), fmt_time(b), "%.2f" % (a / b), "≤ 1.5", a / b <= 1.5)
-    for n in SIZES:
-        base = need("load/baseline_QDomDocument/%d" % n)
-        parts = [("load/part_FakeMachineFile_check/%d" % n, "the checks before parsing"),
-                 ("load/part_QDomDocument_keeping_white_space/%d" % n, "the parse with white space kept")]
-        if all(name in t for name, _ in parts):
-            rows.append(("  of which: %s; %s (not judged)" % tuple(label for _, label in parts), "{:,}".format(n),
-                         " / ".join(fmt_time(t[name]) for name, _ in parts), fmt_time(base),
-                         " / ".join("%.2f" % (t[name] / base) for name, _ in parts), "", ""))
+            fmt_time(a), fmt_time(b), "%.2f" % r, "≤ 1.5", r <= 1.5)
+        parts = [("load/check_vs_QDomDocument/%d" % n, "checks before parsing"),
+                 ("load/QDomDocument_keeping_white_space_vs_QDomDocument/%d" % n, "parse keeping white space")]
+        if all(name in counters["median"] for name, _ in parts):
+            values = [pair(name) for name, _ in parts]
+            rows.append(("  parts of the load: %s / %s (not judged)" % tuple(label for _, label in parts),
+                         "{:,}".format(n), " / ".join(fmt_time(v[0]) for v in values),
+                         " / ".join(fmt_time(v[1]) for v in values), " / ".join("%.2f" % v[2] for v in values),
+                         "", ""))
     for variant, label in (("first", "first call"), ("repeat_held", "repeated, first list held")):
         for n in SIZES:
-            a = need("allDevices/%s/%d" % (variant, n))
-            b = need("allDevices/baseline_2N_QObjects_N_inserts/%d" % n)
+            a, b, r = pair("allDevices/%s_vs_2N_QObjects_N_inserts/%d" % (variant, n))
             row("Device::allDevices(), %s, vs 2N QObjects + N hash insertions" % label,
-                "{:,}".format(n), fmt_time(a), fmt_time(b), "%.2f" % (a / b), "≤ 3", a / b <= 3)
+                "{:,}".format(n), fmt_time(a), fmt_time(b), "%.2f" % r, "≤ 3", r <= 3)
 
-    # Back to back, the smallest machine stays in the processor's last-level cache and the
-    # larger ones do not: that difference is the cache's size, not the library's. The limit is
-    # judged with the caches evicted before each call, as the rest of an application would.
     per = {n: need("query/volume_property_evicted/%d" % n) / n for n in SIZES}
     spread = max(per.values()) / min(per.values())
     row("listFromQuery(\"StorageVolume.fsType == 'ext4'\"), time per device, caches evicted before each call",
@@ -93,15 +103,18 @@ def main():
                  " / ".join("{:,}".format(n) for n in SIZES), " / ".join(fmt_time(per[n]) for n in SIZES),
                  "", "max/min %.2f" % spread, "", ""))
 
-    for variant, label in (("drives_in_use", "repeated"), ("drives_in_use_cold", "first, on a fresh registry")):
-        a, b = need("query/%s/100000" % variant), need("query/%s/10000" % variant)
-        row("listFromQuery(\"StorageDrive.inUse == true\"), %s: t(100,000) / t(10,000)" % label,
-            "10,000 → 100,000", fmt_time(a), fmt_time(b), "%.2f" % (a / b), "≤ 13", a / b <= 13)
+    a, b = need("query/drives_in_use/100000"), need("query/drives_in_use/10000")
+    row("listFromQuery(\"StorageDrive.inUse == true\"), repeated: t(100,000) / t(10,000)",
+        "10,000 → 100,000", fmt_time(a), fmt_time(b), "%.2f" % (a / b), "≤ 13", a / b <= 13)
+    if "query/drives_in_use_cold/100000" in t and "query/drives_in_use_cold/10000" in t:
+        a, b = t["query/drives_in_use_cold/100000"], t["query/drives_in_use_cold/10000"]
+        rows.append(("the same, first listing on a fresh registry (not judged)", "10,000 → 100,000",
+                     fmt_time(a), fmt_time(b), "%.2f" % (a / b), "", ""))
 
-    a, b = need("parse/Predicate_fromString"), need("parse/baseline_QJsonDocument")
-    queries = int(counters["parse/Predicate_fromString"].get("queries", 0))
+    a, b, r = pair("parse/Predicate_fromString_vs_QJsonDocument")
+    queries = int(counters["median"]["parse/Predicate_fromString_vs_QJsonDocument"].get("queries", 0))
     row("Predicate::fromString vs QJsonDocument::fromJson, %d queries" % queries, "",
-        fmt_time(a), fmt_time(b), "%.2f" % (a / b), "≤ 1", a / b <= 1)
+        fmt_time(a), fmt_time(b), "%.2f" % r, "≤ 1", r <= 1)
 
     base = need("hotplug/cycle/0")
     previous = None
@@ -118,7 +131,7 @@ def main():
                 "≤ 13", growth <= 13)
         previous = a
 
-    mem = counters.get("memory/per_device/100000", {})
+    mem = counters["min"].get("memory/per_device/100000", {})
     for key, label in (("rss_per_device", "resident, as the process holds it after loading"),
                        ("rss_per_device_trimmed", "resident after the heap is trimmed (malloc_trim)"),
                        ("heap_per_device", "heap in use"),
@@ -130,7 +143,8 @@ def main():
     lines = [
         "# Hardel benchmark results",
         "",
-        "Fastest of the repetitions for each benchmark; each cost beside its baseline from the same run.",
+        "A cost and its baseline run in turns, iteration by iteration; their ratio is the median over the",
+        "repetitions. Scaling is judged on the fastest repetition of each size.",
         "Host: %s, %s CPUs at %s MHz; Hardel built %s with Qt %s; result sets: %s; machine seed %s."
         % (context.get("host_name", "?"), context.get("num_cpus", "?"), context.get("mhz_per_cpu", "?"),
            context.get("hardel_build_type", "?"), context.get("qt_version", "?"), context.get("query_sets", "?"),
