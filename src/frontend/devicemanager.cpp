@@ -24,8 +24,8 @@ QThreadStorage<DeviceManagerPrivate *> &threadRegistrySlot()
 DeviceManagerPrivate::DeviceManagerPrivate()
     : m_nullDevice(new DevicePrivate(QString()))
 {
-    qRegisterMetaType<QMap<QString, int>>("QMap<QString,int>");
-
+    // The change-map type is registered once, when the library is loaded (genericinterface.cpp):
+    // registering it again in every thread's registry would only contend on Qt's type lock.
     loadManagers();
 
     const QList<QObject *> backends = managerList();
