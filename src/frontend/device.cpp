@@ -79,7 +79,7 @@ DevicePrivate::~DevicePrivate()
     }
 }
 
-QString DevicePrivate::udi() const
+const QString &DevicePrivate::udi() const
 {
     return m_udi;
 }

@@ -34,7 +34,7 @@ public:
     explicit DevicePrivate(const QString &udi);
     ~DevicePrivate() override;
 
-    QString udi() const;
+    const QString &udi() const;
 
     QObject *attachedBackend() const;
     void attachBackend(QObject *object);

@@ -234,7 +234,7 @@ void FakeManager::parseMachineFile()
         return;
     }
 
-    const QByteArray content = file.readAll();
+    QByteArray content = file.readAll();
     QDomDocument document;
     if (!FakeMachineFile::isSafeToParse(content) || !parseDocument(&document, content)) {
         qWarning() << Q_FUNC_INFO << "Error while creating the QDomDocument.";
@@ -242,6 +242,9 @@ void FakeManager::parseMachineFile()
         return;
     }
     file.close();
+    // Released while the document still lives: freed after it, this one large block would make
+    // the allocator sort out every freed node of the document at once.
+    content.clear();
     qDebug() << Q_FUNC_INFO << "Parsing fake computer XML: " << d->machineFilePath;
 
     const QDomElement root = document.documentElement();
