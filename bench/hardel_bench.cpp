@@ -15,7 +15,6 @@
 #include "devicesquery_p.h"
 #endif
 
-#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
@@ -23,7 +22,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtXml/QDomDocument>
-#include <QtXml/QXmlSimpleReader>
 
 #include <benchmark/benchmark.h>
 
@@ -245,63 +243,6 @@ void loadFakeManager(benchmark::State &state)
             const Clock::time_point end = Clock::now();
             failUnless(state, manager->allUdis().size() == devices, "wrong number of devices loaded");
             delete manager;
-            return nanoseconds(start, end);
-        },
-        [&] { return timedDomParse(state, path); });
-    state.counters["devices"] = devices;
-}
-
-// Where the manager's time over the plain parse goes: the checks it makes before parsing, and the
-// parse with white space kept, which property values need. Each beside the plain parse.
-void loadCheckOnly(benchmark::State &state)
-{
-    const int devices = int(state.range(0));
-    const QString path = machines().file(devices);
-    runPaired(
-        state,
-        [&] {
-            settleHeap();
-            const Clock::time_point start = Clock::now();
-            QFile file(path);
-            const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-            const bool ok = Backends::Fake::FakeMachineFile::isSafeToParse(content);
-            const Clock::time_point end = Clock::now();
-            failUnless(state, ok, "machine file refused");
-            return nanoseconds(start, end);
-        },
-        [&] { return timedDomParse(state, path); });
-    state.counters["devices"] = devices;
-}
-
-void loadDomKeepingWhiteSpace(benchmark::State &state)
-{
-    const int devices = int(state.range(0));
-    const QString path = machines().file(devices);
-    runPaired(
-        state,
-        [&] {
-            settleHeap();
-            const Clock::time_point start = Clock::now();
-            bool ok = false;
-            {
-                QFile file(path);
-                const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-                QBuffer buffer;
-                buffer.setData(content);
-                QT_WARNING_PUSH
-                QT_WARNING_DISABLE_DEPRECATED
-                QXmlInputSource source(&buffer);
-                QXmlSimpleReader reader;
-                reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
-                reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
-                reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"),
-                                  true);
-                QDomDocument document;
-                ok = document.setContent(&source, &reader);
-                QT_WARNING_POP
-            }
-            const Clock::time_point end = Clock::now();
-            failUnless(state, ok, "machine file does not parse");
             return nanoseconds(start, end);
         },
         [&] { return timedDomParse(state, path); });
@@ -661,8 +602,6 @@ void registerBenchmarks()
     RegisterBenchmark("memory/per_device", memoryPerDevice)->Arg(100000)->Iterations(1)->Repetitions(1);
 
     paired(RegisterBenchmark("load/FakeManager_vs_QDomDocument", loadFakeManager));
-    paired(RegisterBenchmark("load/check_vs_QDomDocument", loadCheckOnly));
-    paired(RegisterBenchmark("load/QDomDocument_keeping_white_space_vs_QDomDocument", loadDomKeepingWhiteSpace));
 
     paired(RegisterBenchmark("allDevices/first_vs_2N_QObjects_N_inserts", allDevicesFirst));
     paired(RegisterBenchmark("allDevices/repeat_held_vs_2N_QObjects_N_inserts", allDevicesRepeat));

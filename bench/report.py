@@ -78,14 +78,6 @@ def main():
         a, b, r = pair("load/FakeManager_vs_QDomDocument/%d" % n)
         row("Load a machine file: FakeManager vs QDomDocument::setContent", "{:,}".format(n),
             fmt_time(a), fmt_time(b), "%.2f" % r, "≤ 1.5", r <= 1.5)
-        parts = [("load/check_vs_QDomDocument/%d" % n, "checks before parsing"),
-                 ("load/QDomDocument_keeping_white_space_vs_QDomDocument/%d" % n, "parse keeping white space")]
-        if all(name in counters["median"] for name, _ in parts):
-            values = [pair(name) for name, _ in parts]
-            rows.append(("  parts of the load: %s / %s (not judged)" % tuple(label for _, label in parts),
-                         "{:,}".format(n), " / ".join(fmt_time(v[0]) for v in values),
-                         " / ".join(fmt_time(v[1]) for v in values), " / ".join("%.2f" % v[2] for v in values),
-                         "", ""))
     for variant, label in (("first", "first call"), ("repeat_held", "repeated, first list held")):
         for n in SIZES:
             a, b, r = pair("allDevices/%s_vs_2N_QObjects_N_inserts/%d" % (variant, n))

@@ -88,6 +88,11 @@ QString decode(const QByteArray &content, const QString &declaredEncoding)
 
 bool FakeMachineFile::isSafeToParse(const QByteArray &content, Refusal *refusal)
 {
+    return read(content, DeviceVisitor(), refusal);
+}
+
+bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit, Refusal *refusal)
+{
     QXmlStreamReader reader(content);
     reader.setNamespaceProcessing(false);
     auto refuse = [&reader, refusal](const QString &reason) {
@@ -97,36 +102,96 @@ bool FakeMachineFile::isSafeToParse(const QByteArray &content, Refusal *refusal)
         return false;
     };
 
+    // Levels counted from the document element (1); devices stand at 2, their properties at 3.
+    enum : int { DeviceLevel = 2, PropertyLevel = 3 };
     int depth = 0;
     bool expansionChecked = false;
+    bool inDevice = false;
+    bool inProperty = false;
+    QString udi;
+    QString key;
+    QString value;
+    QMap<QString, QVariant> properties;
+    // Keys repeat on every device: one copy of each serves them all.
+    QSet<QString> keys;
+
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::DTD && !expansionChecked) {
+        switch (token) {
+        case QXmlStreamReader::DTD:
+            if (expansionChecked) {
+                break;
+            }
             // Before any reference is expanded, from the declarations alone: the stream reader
-            // too builds a whole run of text before it returns it.
+            // builds a whole run of text before it returns it.
             expansionChecked = true;
-            Declarations declarations;
-            const QXmlStreamEntityDeclarations entities = reader.entityDeclarations();
-            for (const QXmlStreamEntityDeclaration &entity : entities) {
-                if (entity.systemId().isEmpty() && entity.publicId().isEmpty()) {
-                    declarations.insert(entity.name().toString(), entity.value().toString());
+            {
+                Declarations declarations;
+                const QXmlStreamEntityDeclarations entities = reader.entityDeclarations();
+                for (const QXmlStreamEntityDeclaration &entity : entities) {
+                    if (entity.systemId().isEmpty() && entity.publicId().isEmpty()) {
+                        declarations.insert(entity.name().toString(), entity.value().toString());
+                    }
+                }
+                if (!declarations.isEmpty()) {
+                    // References anywhere after the declarations count, in comments too (an
+                    // overestimate only).
+                    const QString text = decode(content, reader.documentEncoding().toString());
+                    ExpansionCounter counter(declarations, entityAllowance);
+                    if (counter.referencedLength(QStringView(text).mid(int(reader.characterOffset()))) > entityAllowance) {
+                        return refuse(QStringLiteral("entity references add more than %1 characters to the text").arg(entityAllowance));
+                    }
                 }
             }
-            if (!declarations.isEmpty()) {
-                // References anywhere after the declarations count, in comments too (an
-                // overestimate only).
-                const QString text = decode(content, reader.documentEncoding().toString());
-                ExpansionCounter counter(declarations, entityAllowance);
-                if (counter.referencedLength(QStringView(text).mid(int(reader.characterOffset()))) > entityAllowance) {
-                    return refuse(QStringLiteral("entity references add more than %1 characters to the text").arg(entityAllowance));
-                }
-            }
-        } else if (token == QXmlStreamReader::StartElement) {
+            break;
+        case QXmlStreamReader::StartElement:
             if (++depth > maximumDepth) {
                 return refuse(QStringLiteral("elements nested deeper than %1 levels").arg(maximumDepth));
             }
-        } else if (token == QXmlStreamReader::EndElement) {
+            if (!visit) {
+                break;
+            }
+            if (depth == DeviceLevel && reader.qualifiedName() == QLatin1String("device")) {
+                inDevice = true;
+                udi = reader.attributes().value(QLatin1String("udi")).toString();
+            } else if (depth == PropertyLevel && inDevice && reader.qualifiedName() == QLatin1String("property")) {
+                inProperty = true;
+                const QString name = reader.attributes().value(QLatin1String("key")).toString();
+                auto pooled = keys.constFind(name);
+                if (pooled == keys.constEnd()) {
+                    pooled = keys.insert(name);
+                }
+                key = *pooled;
+                value = QString();
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            // Text, CDATA and white space alike, at any depth inside the property.
+            if (inProperty) {
+                if (value.isEmpty()) {
+                    value = reader.text().toString();
+                } else {
+                    value.append(reader.text());
+                }
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == PropertyLevel && inProperty) {
+                inProperty = false;
+                // An empty value is an empty string, not a null one.
+                properties.insert(key, QVariant(value.isNull() ? QString(QLatin1String("")) : value));
+                value = QString();
+            } else if (depth == DeviceLevel && inDevice) {
+                inDevice = false;
+                if (!properties.isEmpty()) {
+                    visit(udi, properties);
+                }
+                properties.clear();
+            }
             --depth;
+            break;
+        default:
+            break;
         }
     }
     if (reader.hasError()) {

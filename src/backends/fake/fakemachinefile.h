@@ -12,7 +12,11 @@
 #include <Hardel/hardel_export.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QMap>
 #include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <functional>
 
 namespace Hardel
 {
@@ -47,6 +51,21 @@ public:
 
     /// Whether @p content may be parsed; if not, and @p refusal is given, why not.
     static bool isSafeToParse(const QByteArray &content, Refusal *refusal = nullptr);
+
+    /// Receives one device element: its "udi" attribute and its property map, never empty.
+    using DeviceVisitor = std::function<void(const QString &udi, const QMap<QString, QVariant> &properties)>;
+
+    /**
+     * Reads @p content under the rules of isSafeToParse() and hands each "device" element
+     * directly below the document element to @p visit, in document order. A property is a
+     * "property" element directly below its device; its value is the whole text inside it, white
+     * space and nested elements' text included, under its "key" attribute (a later key replaces
+     * an earlier one). Device elements without properties are skipped.
+     *
+     * Devices are handed over as they are read, so a file refused further on has already
+     * visited some: a caller keeps them only when true is returned.
+     */
+    static bool read(const QByteArray &content, const DeviceVisitor &visit, Refusal *refusal = nullptr);
 };
 }
 }

@@ -3,36 +3,18 @@
 #include <Hardel/private/fakedevice.h>
 #include <Hardel/private/fakemachinefile.h>
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
+#include <QtCore/QVector>
 #include <QtXml/QDomDocument>
-#include <QtXml/QXmlSimpleReader>
 
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 
 namespace
 {
-// The DOM parser drops text made only of white space unless its reader is told to report it,
-// and a blank value, or the blank between two nested elements, is text like any other.
-bool parseDocument(QDomDocument *document, const QByteArray &content)
-{
-    QBuffer buffer;
-    buffer.setData(content);
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    QXmlInputSource source(&buffer);
-    QXmlSimpleReader reader;
-    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
-    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
-    reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"), true);
-    return document->setContent(&source, &reader);
-    QT_WARNING_POP
-}
-
 // A copy in memory of its own; empty (and null) texts stay as they are.
 QString detached(const QString &text)
 {
@@ -74,19 +56,6 @@ public:
             it = udisByType.insert(int(type), udis);
         }
         return it.value();
-    }
-
-    // Texts taken from the document share its memory, and one kept string holds a whole page
-    // of freed DOM nodes resident. Keys repeat on every device: one copy of each serves all.
-    QSet<QString> keyPool;
-
-    QString pooledKey(const QString &key)
-    {
-        auto it = keyPool.constFind(key);
-        if (it == keyPool.constEnd()) {
-            it = keyPool.insert(detached(key));
-        }
-        return *it;
     }
 
     void index(FakeDevice *device)
@@ -234,44 +203,39 @@ void FakeManager::parseMachineFile()
         return;
     }
 
-    QByteArray content = file.readAll();
-    QDomDocument document;
-    if (!FakeMachineFile::isSafeToParse(content) || !parseDocument(&document, content)) {
+    const QByteArray content = file.readAll();
+    // One pass reads, checks and builds; nothing is stored or announced unless the whole file
+    // is sound.
+    QVector<FakeDevice *> devices;
+    const bool sound = FakeMachineFile::read(content, [&devices](const QString &udi, const QMap<QString, QVariant> &properties) {
+        devices.append(new FakeDevice(udi, properties));
+    });
+    file.close();
+    if (!sound) {
+        qDeleteAll(devices);
         qWarning() << Q_FUNC_INFO << "Error while creating the QDomDocument.";
-        file.close();
         return;
     }
-    file.close();
-    // Released while the document still lives: freed after it, this one large block would make
-    // the allocator sort out every freed node of the document at once.
-    content.clear();
     qDebug() << Q_FUNC_INFO << "Parsing fake computer XML: " << d->machineFilePath;
 
-    const QDomElement root = document.documentElement();
-    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement element = node.toElement();
-        if (element.isNull() || element.tagName() != QLatin1String("device")) {
-            continue;
-        }
-        if (FakeDevice *device = parseDeviceElement(element)) {
-            const QString udi = device->udi();
-            storeDevice(device);
-            Q_EMIT deviceAdded(udi);
-        }
+    for (FakeDevice *device : qAsConst(devices)) {
+        const QString udi = device->udi();
+        storeDevice(device);
+        Q_EMIT deviceAdded(udi);
     }
-    d->keyPool.clear();
 }
 
 FakeDevice *FakeManager::parseDeviceElement(const QDomElement &element)
 {
-    const QString udi = detached(element.attribute(QStringLiteral("udi"))); // see keyPool
+    // Texts taken from a document share its memory: a kept one would hold its nodes resident.
+    const QString udi = detached(element.attribute(QStringLiteral("udi")));
     QMap<QString, QVariant> properties;
     for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement property = node.toElement();
         if (property.isNull() || property.tagName() != QLatin1String("property")) {
             continue;
         }
-        properties.insert(d->pooledKey(property.attribute(QStringLiteral("key"))), QVariant(property.text()));
+        properties.insert(detached(property.attribute(QStringLiteral("key"))), QVariant(property.text()));
     }
     if (properties.isEmpty()) {
         return nullptr;

@@ -7,6 +7,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QScopedPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtXml/QDomDocument>
+#include <QtXml/QXmlSimpleReader>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -69,6 +71,8 @@ private Q_SLOTS:
     void machineFileRules();
     void textContent_data();
     void textContent();
+    void loadingAgreesWithTheElementSlot_data();
+    void loadingAgreesWithTheElementSlot();
     void selectUdis_data();
     void selectUdis();
     void deviceObjects();
@@ -185,6 +189,10 @@ void TestFakeManager::textContent_data()
     QTest::addRow("nested markup gives its text") << "nested" << QStringLiteral("one two three four");
     QTest::addRow("white space as written") << "spaces" << QStringLiteral("  two  blanks\n and a new line  ");
     QTest::addRow("empty element") << "empty" << QString();
+    QTest::addRow("white space alone") << "blank" << QStringLiteral("   ");
+    QTest::addRow("white space around markup, comments and instructions left out")
+        << "blank around markup" << QStringLiteral(" x  ");
+    QTest::addRow("text on both sides of a comment") << "split by a comment" << QStringLiteral("onetwo");
     QTest::addRow("non-latin text") << "unicode" << QStringLiteral("Grüße €");
 }
 
@@ -198,6 +206,62 @@ void TestFakeManager::textContent()
     QVERIFY(device);
     QVERIFY(device->propertyExists(key));
     QCOMPARE(device->property(key).toString(), value);
+}
+
+// The manager reads its file in one pass and offers the element slot for documents a caller
+// holds; both must build the same device from the same element.
+void TestFakeManager::loadingAgreesWithTheElementSlot_data()
+{
+    QTest::addColumn<QString>("path");
+
+    QTest::addRow("rules") << fixture("fake-rules.xml");
+    QTest::addRow("odd content") << fixture("fake-oddcontent.xml");
+    QTest::addRow("tree") << fixture("fake-tree.xml");
+    QTest::addRow("example machine") << QStringLiteral(HARDEL_EXAMPLES_DIR "/machines/example.xml");
+}
+
+void TestFakeManager::loadingAgreesWithTheElementSlot()
+{
+    QFETCH(QString, path);
+
+    QScopedPointer<FakeManager> manager(load(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Told to keep text made only of white space, which the DOM drops by default.
+    QDomDocument document;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QXmlInputSource source(&file);
+    QXmlSimpleReader reader;
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
+    reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"), true);
+    QVERIFY(document.setContent(&source, &reader));
+    QT_WARNING_POP
+
+    QMap<QString, QVariantMap> expected; // what the slot builds, later elements replacing
+    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement element = node.toElement();
+        if (element.tagName() != QLatin1String("device")) {
+            continue;
+        }
+        FakeDevice *built = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(manager.data(), "parseDeviceElement", Qt::DirectConnection,
+                                          Q_RETURN_ARG(Hardel::Backends::Fake::FakeDevice *, built), Q_ARG(QDomElement, element)));
+        if (built) {
+            expected.insert(built->udi(), built->allProperties());
+            delete built;
+        }
+    }
+
+    QCOMPARE(manager->allUdis(), QStringList(expected.keys()));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QVariantMap loaded = manager->loadedDevice(it.key())->allProperties();
+        QCOMPARE(loaded, it.value());
+        for (auto value = loaded.cbegin(); value != loaded.cend(); ++value) {
+            QCOMPARE(value.value().isNull(), it.value().value(value.key()).isNull());
+        }
+    }
 }
 
 void TestFakeManager::selectUdis_data()
