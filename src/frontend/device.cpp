@@ -102,14 +102,9 @@ void DevicePrivate::attachBackend(QObject *object)
     }
 
     m_backendObject = object;
-
-    if (object) {
-        // By method index: connecting a member function pointer allocates a slot object, and
-        // the frontend makes one such connection for every device it lists.
-        static const int destroyed = QObject::staticMetaObject.indexOfSignal("destroyed(QObject*)");
-        static const int slot = staticMetaObject.indexOfSlot("_k_destroyed(QObject*)");
-        m_backendDestroyed = QMetaObject::connect(object, destroyed, this, slot, Qt::AutoConnection);
-    }
+    m_backendDestroyed = QMetaObject::Connection();
+    // The connection to the object's destroyed() signal is made with the first cached interface
+    // (see watchBackend()): until then the slot would only null a pointer that the guard nulls.
 
     if (!m_ifaces.isEmpty()) {
         // Take the entries out first: deleting an interface may run code that looks at the cache.
@@ -136,8 +131,21 @@ void DevicePrivate::cacheInterface(const DeviceInterface::Type &type, DeviceInte
 {
     if (m_ifaces.isEmpty()) {
         ref.ref();
+        watchBackend();
     }
     m_ifaces.insert(type, interface);
+}
+
+void DevicePrivate::watchBackend()
+{
+    QObject *object = m_backendObject.data();
+    if (!object || m_backendDestroyed) {
+        return;
+    }
+    // By method index: connecting a member function pointer allocates a slot object.
+    static const int destroyed = QObject::staticMetaObject.indexOfSignal("destroyed(QObject*)");
+    static const int slot = staticMetaObject.indexOfSlot("_k_destroyed(QObject*)");
+    m_backendDestroyed = QMetaObject::connect(object, destroyed, this, slot, Qt::AutoConnection);
 }
 
 void DevicePrivate::setRegistry(DeviceManagerPrivate *registry)

@@ -52,6 +52,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Connects the backend object's destroyed() to _k_destroyed(), once per object.
+    void watchBackend();
+
     QString m_udi;
     QPointer<QObject> m_backendObject;
     QMetaObject::Connection m_backendDestroyed; // cut by handle: a pattern disconnect searches
