@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QTextCodec>
+#include <QtCore/QVector>
 #include <QtCore/QXmlStreamReader>
 
 using namespace Hardel::Backends::Fake;
@@ -74,6 +75,13 @@ private:
     QSet<QString> m_open;
 };
 
+// A string of its own, exactly as long as @p text: QStringRef::toString() hands out the reader's
+// whole buffer, spare room included, when the reference happens to span all of it.
+QString copied(QStringRef text)
+{
+    return text.isEmpty() ? QString(QLatin1String("")) : QString(text.unicode(), text.size());
+}
+
 // The document decoded as the XML reader decodes it: the declared encoding, else the byte
 // order mark, else UTF-8.
 QString decode(const QByteArray &content, const QString &declaredEncoding)
@@ -112,8 +120,24 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
     QString key;
     QString value;
     QMap<QString, QVariant> properties;
-    // Keys repeat on every device: one copy of each serves them all.
-    QSet<QString> keys;
+    // Keys repeat on every device: one copy of each serves them all. Found without making a
+    // string: a short-lived one per property would leave a hole between the devices' own
+    // blocks, which listings then walk across more cache lines.
+    QVector<QString> keys;
+    QSet<QString> moreKeys; // beyond the few that machine files use
+    auto pooledKey = [&keys, &moreKeys](QStringRef name) {
+        for (const QString &known : qAsConst(keys)) {
+            if (known == name) {
+                return known;
+            }
+        }
+        QString key = name.isNull() ? QString() : copied(name);
+        if (keys.size() < 64) {
+            keys.append(key);
+            return key;
+        }
+        return *moreKeys.insert(key);
+    };
 
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -153,15 +177,11 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
             }
             if (depth == DeviceLevel && reader.qualifiedName() == QLatin1String("device")) {
                 inDevice = true;
-                udi = reader.attributes().value(QLatin1String("udi")).toString();
+                const QStringRef attribute = reader.attributes().value(QLatin1String("udi"));
+                udi = attribute.isNull() ? QString() : copied(attribute);
             } else if (depth == PropertyLevel && inDevice && reader.qualifiedName() == QLatin1String("property")) {
                 inProperty = true;
-                const QString name = reader.attributes().value(QLatin1String("key")).toString();
-                auto pooled = keys.constFind(name);
-                if (pooled == keys.constEnd()) {
-                    pooled = keys.insert(name);
-                }
-                key = *pooled;
+                key = pooledKey(reader.attributes().value(QLatin1String("key")));
                 value = QString();
             }
             break;
@@ -169,7 +189,7 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
             // Text, CDATA and white space alike, at any depth inside the property.
             if (inProperty) {
                 if (value.isEmpty()) {
-                    value = reader.text().toString();
+                    value = copied(reader.text());
                 } else {
                     value.append(reader.text());
                 }

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void textContent();
     void loadingAgreesWithTheElementSlot_data();
     void loadingAgreesWithTheElementSlot();
+    void loadedTextsHoldNoSpareRoom();
     void selectUdis_data();
     void selectUdis();
     void deviceObjects();
@@ -260,6 +261,23 @@ void TestFakeManager::loadingAgreesWithTheElementSlot()
         QCOMPARE(loaded, it.value());
         for (auto value = loaded.cbegin(); value != loaded.cend(); ++value) {
             QCOMPARE(value.value().isNull(), it.value().value(value.key()).isNull());
+        }
+    }
+}
+
+// A machine is held for the whole run: texts copied out of the reader's buffer must not keep
+// that buffer's spare room (it tripled the memory of a large machine).
+void TestFakeManager::loadedTextsHoldNoSpareRoom()
+{
+    QScopedPointer<FakeManager> manager(load(QStringLiteral(HARDEL_EXAMPLES_DIR "/machines/example.xml")));
+    const QStringList udis = manager->allUdis();
+    QVERIFY(!udis.isEmpty());
+    for (const QString &udi : udis) {
+        QCOMPARE(udi.capacity(), udi.size());
+        const QVariantMap properties = manager->loadedDevice(udi)->allProperties();
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+            const QString value = it.value().toString();
+            QVERIFY2(value.capacity() == value.size(), qPrintable(udi + QLatin1Char(' ') + it.key()));
         }
     }
 }
