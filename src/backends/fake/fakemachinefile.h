@@ -25,14 +25,17 @@ namespace Backends
 namespace Fake
 {
 /**
- * What the simulated manager asks of a machine description file before it parses it, in one
- * place, so that the manager and the machine-file checker cannot disagree.
+ * How the simulated manager reads a machine description file, in one place, so that the manager
+ * and the machine-file checker cannot disagree.
  *
- * Qt's DOM parser recurses once per element level (a few ten thousand levels overflow the
- * stack) and bounds each entity's expansion but not their sum (one 4 KiB entity named thousands
- * of times); it also accepts NUL bytes, undecodable bytes and unknown encodings, which XML
- * forbids. A file is read once by the stream reader first, which neither recurses nor keeps the
- * text, and is refused as not well-formed when it breaks any of these rules.
+ * The file is read by the stream reader, which neither recurses nor builds a tree, and is refused
+ * as not well-formed when elements nest deeper than maximumDepth, when its entity references
+ * would add more than entityAllowance characters (each entity's expansion is bounded by the
+ * reader, their sum is not: one 4 KiB entity named thousands of times), or when it holds NUL
+ * bytes, undecodable bytes or an unknown encoding, which XML forbids.
+ *
+ * The manager loads through read(), which applies these rules in the same pass that builds the
+ * devices.
  */
 class HARDEL_EXPORT FakeMachineFile
 {
