@@ -182,7 +182,7 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
             } else if (depth == PropertyLevel && inDevice && reader.qualifiedName() == QLatin1String("property")) {
                 inProperty = true;
                 key = pooledKey(reader.attributes().value(QLatin1String("key")));
-                value = QString();
+                value = QString(QLatin1String("")); // an empty value is an empty string, not a null one
             }
             break;
         case QXmlStreamReader::Characters:
@@ -198,9 +198,7 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
         case QXmlStreamReader::EndElement:
             if (depth == PropertyLevel && inProperty) {
                 inProperty = false;
-                // An empty value is an empty string, not a null one.
-                properties.insert(key, QVariant(value.isNull() ? QString(QLatin1String("")) : value));
-                value = QString();
+                properties.insert(key, QVariant(value));
             } else if (depth == DeviceLevel && inDevice) {
                 inDevice = false;
                 if (!properties.isEmpty()) {
