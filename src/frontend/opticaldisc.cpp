@@ -5,12 +5,21 @@
 
 using namespace Hardel;
 
+namespace
+{
+// Registered when the library is loaded, before any thread can race on Qt's type table.
+void registerTypes()
+{
+    qRegisterMetaType<OpticalDisc::ContentType>();
+    registerFlagConversions<OpticalDisc::ContentTypes>();
+    qRegisterMetaType<OpticalDisc::DiscType>();
+}
+}
+Q_CONSTRUCTOR_FUNCTION(registerTypes)
+
 OpticalDisc::OpticalDisc(QObject *backendObject)
     : StorageVolume(*new OpticalDiscPrivate(), backendObject)
 {
-    static const bool flagsRegistered = registerFlagConversions<ContentTypes>();
-    Q_UNUSED(flagsRegistered)
-    qRegisterMetaType<DiscType>();
 }
 
 OpticalDisc::~OpticalDisc() = default;

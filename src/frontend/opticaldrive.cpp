@@ -5,11 +5,20 @@
 
 using namespace Hardel;
 
+namespace
+{
+// Registered when the library is loaded, before any thread can race on Qt's type table.
+void registerTypes()
+{
+    qRegisterMetaType<OpticalDrive::MediumType>();
+    registerFlagConversions<OpticalDrive::MediumTypes>();
+}
+}
+Q_CONSTRUCTOR_FUNCTION(registerTypes)
+
 OpticalDrive::OpticalDrive(QObject *backendObject)
     : StorageDrive(*new OpticalDrivePrivate(), backendObject)
 {
-    static const bool flagsRegistered = registerFlagConversions<MediumTypes>();
-    Q_UNUSED(flagsRegistered)
     Q_D(OpticalDrive);
     // The contract has no ejectRequested; a backend that declares none leaves it silent.
     d->forwardSignals(this, {"ejectPressed(QString)",

@@ -6,13 +6,22 @@
 
 using namespace Hardel;
 
+namespace
+{
+// Registered when the library is loaded, before any thread can race on Qt's type table.
+void registerTypes()
+{
+    qRegisterMetaType<Processor::InstructionSet>();
+    registerFlagConversions<Processor::InstructionSets>();
+}
+}
+Q_CONSTRUCTOR_FUNCTION(registerTypes)
+
 Processor::Processor(QObject *backendObject)
     : DeviceInterface(*new ProcessorPrivate(), backendObject)
 {
     // Known by name and convertible to numbers, so that reading instructionSets gives an
     // InstructionSets value whose toInt() is the bit set, whoever asked first.
-    static const bool flagsRegistered = registerFlagConversions<InstructionSets>();
-    Q_UNUSED(flagsRegistered)
 }
 
 Processor::~Processor() = default;

@@ -19,8 +19,6 @@ int wordValue(const char *key, const QString &text)
 FakeBattery::FakeBattery(FakeDevice *device)
     : FakeDeviceInterface(device)
 {
-    // Lets test drivers and scripts call setChargeState() by name, queued as well as direct.
-    qRegisterMetaType<Hardel::Battery::ChargeState>();
 }
 
 FakeBattery::~FakeBattery() = default;
