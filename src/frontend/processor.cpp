@@ -8,7 +8,9 @@ using namespace Hardel;
 
 namespace
 {
-// Registered when the library is loaded, before any thread can race on Qt's type table.
+// Known by name and convertible to numbers, so that reading instructionSets gives an
+// InstructionSets value whose toInt() is the bit set, whoever asked first. Registered when the
+// library is loaded, before any thread can race on Qt's type table.
 void registerTypes()
 {
     qRegisterMetaType<Processor::InstructionSet>();
@@ -20,8 +22,6 @@ Q_CONSTRUCTOR_FUNCTION(registerTypes)
 Processor::Processor(QObject *backendObject)
     : DeviceInterface(*new ProcessorPrivate(), backendObject)
 {
-    // Known by name and convertible to numbers, so that reading instructionSets gives an
-    // InstructionSets value whose toInt() is the bit set, whoever asked first.
 }
 
 Processor::~Processor() = default;
