@@ -507,13 +507,21 @@ bool Predicate::isValid() const
 
 Predicate Predicate::fromString(const QString &predicate)
 {
-    PredicateParseState state(predicate);
+    return PredicatePrivate::fromString(predicate, nullptr);
+}
+
+Predicate PredicatePrivate::fromString(const QString &text, QStringList *messages)
+{
+    PredicateParseState state(text);
     PredicateParseState::run();
     Predicate result;
     if (Predicate *parsed = state.takeResult()) {
         // The parsed tree is nobody else's: hand its record over instead of copying it.
         result.d->take(*parsed->d);
         delete parsed;
+    }
+    if (messages) {
+        messages->append(state.messages);
     }
     return result;
 }

@@ -14,6 +14,7 @@
 #include <Hardel/predicate.h>
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 namespace Hardel
@@ -64,6 +65,12 @@ public:
 
     /// Moves the whole content of @p other into this record, leaving @p other fresh.
     void take(PredicatePrivate &other);
+
+    /**
+     * Predicate::fromString() that also hands the parser's warnings to the caller: each message
+     * as logged, in order, appended to @p messages; none when the text parses cleanly.
+     */
+    static Predicate fromString(const QString &text, QStringList *messages);
 };
 }
 

@@ -33,6 +33,7 @@ static void hardelprederror(yyscan_t scanner, const char *message)
     // A failed parse returns nothing, not what was completed before the error.
     STATE->clearResult();
     qWarning("ERROR from hardel predicate parser: %s", message);
+    STATE->messages.append(QLatin1String("ERROR from hardel predicate parser: ") + QLatin1String(message));
 }
 }
 

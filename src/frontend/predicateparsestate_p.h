@@ -72,6 +72,7 @@ public:
     QVariant value;              // the value of the atom being parsed
     QStringList items;           // the brace list being parsed
     int unrecognizedBytes = 0;   // bytes that started no token so far
+    mutable QStringList messages; // every warning logged so far, for callers that show them
 
     /// Each report quotes the whole text, so a long run of bad bytes would log the text once per
     /// byte: only the first few are reported, the rest are skipped silently.

@@ -1,12 +1,10 @@
 #include "devices.h"
 
 #include "devicesquery_p.h"
+#include "qmlinterface_p.h"
 
-#include <Hardel/device.h>
-#include <Hardel/deviceinterface.h>
-
+#include <QtCore/QMetaMethod>
 #include <QtCore/QScopedValueRollback>
-#include <QtQml/QQmlEngine>
 
 namespace Hardel
 {
@@ -57,18 +55,17 @@ QStringList Devices::devices() const
     return m_set->matchingUdis();
 }
 
+bool Devices::isValid() const
+{
+    if (m_resetting)
+        return true;
+    const_cast<Devices *>(this)->attach(Reading::None);
+    return m_set->isValid();
+}
+
 QObject *Devices::device(const QString &udi, const QString &type)
 {
-    // An unknown name comes back as -1, outside the enumeration's values: keep it an int.
-    const int ifaceType = int(DeviceInterface::stringToType(type));
-    if (ifaceType < 0)
-        return nullptr;
-    QObject *iface = Device(udi).asDeviceInterface(static_cast<DeviceInterface::Type>(ifaceType));
-    // The device record owns the interface: without this, the engine would take an object
-    // without parent into its own hands and delete it on garbage collection.
-    if (iface)
-        QQmlEngine::setObjectOwnership(iface, QQmlEngine::CppOwnership);
-    return iface;
+    return interfaceForQml(udi, type);
 }
 
 void Devices::initialize()
@@ -119,7 +116,7 @@ void Devices::addDevice(const QString &udi)
     if (n == 1)
         Q_EMIT emptyChanged(false);
     Q_EMIT countChanged(n);
-    Q_EMIT devicesChanged(m_set->matchingUdis());
+    announceList();
     Q_EMIT deviceAdded(udi);
 }
 
@@ -131,7 +128,16 @@ void Devices::removeDevice(const QString &udi)
     if (n == 0)
         Q_EMIT emptyChanged(true);
     Q_EMIT countChanged(n);
-    Q_EMIT devicesChanged(m_set->matchingUdis());
+    announceList();
     Q_EMIT deviceRemoved(udi);
+}
+
+// Copying a set's list costs as much as the set is long: on hot-plug it is made only for
+// someone who listens.
+void Devices::announceList()
+{
+    static const QMetaMethod changed = QMetaMethod::fromSignal(&Devices::devicesChanged);
+    if (isSignalConnected(changed))
+        Q_EMIT devicesChanged(m_set->matchingUdis());
 }
 }

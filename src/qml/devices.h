@@ -27,6 +27,10 @@ class DevicesQueryPrivate;
  * The set checks the predicate only when a device is added: a device that stops matching after
  * a property change stays listed until it is removed. An empty query lists every device present
  * when its set was made and then no longer changes.
+ *
+ * Since version 1.1, @c valid tells a query text that does not parse (no devices, ever) from
+ * one that matches nothing yet. It changes only with the query, and is announced by
+ * queryChanged; reading it attaches the element like reading count.
  */
 class Devices : public QObject
 {
@@ -35,6 +39,7 @@ class Devices : public QObject
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool empty READ isEmpty NOTIFY emptyChanged)
     Q_PROPERTY(QStringList devices READ devices NOTIFY devicesChanged)
+    Q_PROPERTY(bool valid READ isValid NOTIFY queryChanged REVISION 1)
 
 public:
     explicit Devices(QObject *parent = nullptr);
@@ -45,6 +50,8 @@ public:
     int count() const;
     bool isEmpty() const;
     QStringList devices() const;
+    /// False when the query is text that does not parse; the empty query is valid.
+    bool isValid() const;
 
 Q_SIGNALS:
     void deviceAdded(const QString &udi);
@@ -71,6 +78,7 @@ private Q_SLOTS:
 private:
     enum class Reading { None, Count, Empty, List };
     void attach(Reading reading);
+    void announceList();
 
     QString m_query;
     QSharedPointer<DevicesQueryPrivate> m_set;

@@ -2,6 +2,7 @@
 
 #include <Hardel/device.h>
 #include <Hardel/devicenotifier.h>
+#include <Hardel/private/predicate_p.h>
 
 #include <QtCore/QHash>
 #include <QtCore/QWeakPointer>
@@ -26,10 +27,23 @@ QSharedPointer<DevicesQueryPrivate> DevicesQueryPrivate::sharedSetFor(const QStr
     return set;
 }
 
+// The empty text stands for every device; it is no predicate text to report errors about.
+Predicate DevicesQueryPrivate::parse(const QString &query, QString *errorString)
+{
+    if (query.isEmpty())
+        return Predicate();
+    QStringList messages;
+    const Predicate predicate = PredicatePrivate::fromString(query, &messages);
+    *errorString = messages.join(QLatin1Char('\n'));
+    // Text that scans and parses can still name no interface or property a predicate knows.
+    if (!predicate.isValid() && errorString->isEmpty())
+        *errorString = QStringLiteral("the query selects nothing: it names no known interface or property");
+    return predicate;
+}
+
 DevicesQueryPrivate::DevicesQueryPrivate(const QString &query)
     : m_query(query)
-    // The empty text stands for every device; it is no predicate text to report errors about.
-    , m_predicate(query.isEmpty() ? Predicate() : Predicate::fromString(query))
+    , m_predicate(parse(query, &m_errorString))
     , m_notifier(DeviceNotifier::instance())
 {
     connect(m_notifier.data(), &DeviceNotifier::deviceAdded, this, &DevicesQueryPrivate::addDevice);
@@ -40,7 +54,6 @@ DevicesQueryPrivate::DevicesQueryPrivate(const QString &query)
         return;
 
     const QList<Device> devices = Device::listFromQuery(m_predicate, QString());
-    m_matchingUdis.reserve(devices.count());
     for (const Device &device : devices)
         m_matchingUdis.append(device.udi());
 }
@@ -56,6 +69,36 @@ DevicesQueryPrivate::~DevicesQueryPrivate()
         sharedSets->erase(it);
 }
 
+QStringList DevicesQueryPrivate::matchingUdis() const
+{
+    if (!m_listCacheValid) {
+        m_listCache = m_matchingUdis.toList();
+        m_listCacheValid = true;
+    }
+    return m_listCache;
+}
+
+void DevicesQueryPrivate::addObserver(RowObserver *observer)
+{
+    m_observers.append(observer);
+}
+
+void DevicesQueryPrivate::removeObserver(RowObserver *observer)
+{
+    m_observers.removeOne(observer);
+}
+
+// A model's view may react by changing its query, which detaches it from this set and perhaps
+// attaches another: walk a copy, and skip an observer that has left in the meantime.
+void DevicesQueryPrivate::notifyObservers(void (RowObserver::*call)(int), int row)
+{
+    const QVector<RowObserver *> observers = m_observers;
+    for (RowObserver *observer : observers) {
+        if (m_observers.contains(observer))
+            (observer->*call)(row);
+    }
+}
+
 void DevicesQueryPrivate::addDevice(const QString &udi)
 {
     if (!m_predicate.isValid())
@@ -65,7 +108,12 @@ void DevicesQueryPrivate::addDevice(const QString &udi)
         return;
     if (!m_predicate.matches(Device(udi)))
         return;
+    const int row = m_matchingUdis.count();
+    notifyObservers(&RowObserver::rowAboutToBeInserted, row);
     m_matchingUdis.append(udi);
+    m_listCacheValid = false;
+    m_listCache.clear();
+    notifyObservers(&RowObserver::rowInserted, row);
     Q_EMIT deviceAdded(udi);
 }
 
@@ -73,7 +121,14 @@ void DevicesQueryPrivate::removeDevice(const QString &udi)
 {
     if (!m_predicate.isValid())
         return;
-    if (m_matchingUdis.removeAll(udi) > 0)
-        Q_EMIT deviceRemoved(udi);
+    const int row = m_matchingUdis.indexOf(udi);
+    if (row < 0)
+        return;
+    notifyObservers(&RowObserver::rowAboutToBeRemoved, row);
+    m_matchingUdis.remove(udi);
+    m_listCacheValid = false;
+    m_listCache.clear();
+    notifyObservers(&RowObserver::rowRemoved, row);
+    Q_EMIT deviceRemoved(udi);
 }
 }

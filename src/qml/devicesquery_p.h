@@ -9,12 +9,15 @@
 // and its tests, and may change from version to version.
 //
 
+#include "orderedudiset_p.h"
+
 #include <Hardel/predicate.h>
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QSharedPointer>
 #include <QtCore/QStringList>
+#include <QtCore/QVector>
 
 namespace Hardel
 {
@@ -25,6 +28,8 @@ class DeviceNotifier;
  *
  * A set follows the hot-plug notifier of the thread that made it: it re-checks the predicate
  * for each added device and drops removed ones. It never re-checks a device it already holds.
+ * The UDIs keep the order in which they entered the set: those listed when it was made, in
+ * listing order, then each added one at the end.
  */
 class DevicesQueryPrivate : public QObject
 {
@@ -36,9 +41,37 @@ public:
 
     ~DevicesQueryPrivate() override;
 
+    /**
+     * Told of each change of the set around it, so that a model can announce its rows: the
+     * "about to" calls come while the set still reads as before, the others once it has
+     * changed; both before the set's own signal.
+     */
+    class RowObserver
+    {
+    public:
+        virtual ~RowObserver() = default;
+        virtual void rowAboutToBeInserted(int row) = 0;
+        virtual void rowInserted(int row) = 0;
+        virtual void rowAboutToBeRemoved(int row) = 0;
+        virtual void rowRemoved(int row) = 0;
+    };
+
     QString query() const { return m_query; }
-    QStringList matchingUdis() const { return m_matchingUdis; }
+    QStringList matchingUdis() const;
     int count() const { return m_matchingUdis.count(); }
+    bool contains(const QString &udi) const { return m_matchingUdis.contains(udi); }
+    /// The position of @p udi in matchingUdis(), or -1.
+    int indexOf(const QString &udi) const { return m_matchingUdis.indexOf(udi); }
+    /// The UDI at @p row of matchingUdis(); empty outside it.
+    QString udiAt(int row) const { return m_matchingUdis.at(row); }
+
+    /// False for a text that does not parse (the empty text is valid: it stands for every device).
+    bool isValid() const { return m_query.isEmpty() || m_predicate.isValid(); }
+    /// What the predicate parser reported about the text, one message a line; empty when valid.
+    QString errorString() const { return m_errorString; }
+
+    void addObserver(RowObserver *observer);
+    void removeObserver(RowObserver *observer);
 
 Q_SIGNALS:
     void deviceAdded(const QString &udi);
@@ -52,10 +85,18 @@ private:
     explicit DevicesQueryPrivate(const QString &query);
     Q_DISABLE_COPY(DevicesQueryPrivate)
 
+    static Predicate parse(const QString &query, QString *errorString);
+    void notifyObservers(void (RowObserver::*call)(int), int row);
+
     const QString m_query;
+    QString m_errorString;
     const Predicate m_predicate;
     QPointer<DeviceNotifier> m_notifier;
-    QStringList m_matchingUdis;
+    OrderedUdiSet m_matchingUdis;
+    // The list as last handed out, so that readers between two changes share one copy.
+    mutable QStringList m_listCache;
+    mutable bool m_listCacheValid = false;
+    QVector<RowObserver *> m_observers;
 };
 }
 

@@ -301,11 +301,13 @@ void TestDevices::elementMetaObject()
         const char *type;
         bool writable;
         const char *notify;
+        int revision; // 1: only in version 1.1 of the module
     } properties[] = {
-        {"query", "QString", true, "queryChanged"},
-        {"count", "int", false, "countChanged"},
-        {"empty", "bool", false, "emptyChanged"},
-        {"devices", "QStringList", false, "devicesChanged"},
+        {"query", "QString", true, "queryChanged", 0},
+        {"count", "int", false, "countChanged", 0},
+        {"empty", "bool", false, "emptyChanged", 0},
+        {"devices", "QStringList", false, "devicesChanged", 0},
+        {"valid", "bool", false, "queryChanged", 1},
     };
     QCOMPARE(mo->propertyCount() - mo->propertyOffset(), int(std::size(properties)));
     for (size_t i = 0; i < std::size(properties); ++i) {
@@ -317,6 +319,7 @@ void TestDevices::elementMetaObject()
         QVERIFY(property.isDesignable() && property.isScriptable() && property.isStored());
         QVERIFY(property.hasNotifySignal());
         QCOMPARE(property.notifySignal().name(), QByteArray(properties[i].notify));
+        QCOMPARE(property.revision(), properties[i].revision);
     }
 }
 
