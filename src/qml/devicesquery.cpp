@@ -1,10 +1,12 @@
 #include "devicesquery_p.h"
 
 #include <Hardel/device.h>
+#include <Hardel/deviceinterface.h>
 #include <Hardel/devicenotifier.h>
 #include <Hardel/private/predicate_p.h>
 
 #include <QtCore/QHash>
+#include <QtCore/QMetaEnum>
 #include <QtCore/QWeakPointer>
 
 namespace Hardel
@@ -34,10 +36,21 @@ Predicate DevicesQueryPrivate::parse(const QString &query, QString *errorString)
         return Predicate();
     QStringList messages;
     const Predicate predicate = PredicatePrivate::fromString(query, &messages);
-    *errorString = messages.join(QLatin1Char('\n'));
-    // Text that scans and parses can still name no interface or property a predicate knows.
-    if (!predicate.isValid() && errorString->isEmpty())
-        *errorString = QStringLiteral("the query selects nothing: it names no known interface or property");
+    // A byte the scanner skipped is reported but leaves a valid predicate: no error then.
+    if (!predicate.isValid())
+        *errorString = messages.join(QLatin1Char('\n'));
+    // Text that parses is still invalid when it names no interface type; the parser has no
+    // list of them and says nothing.
+    if (!predicate.isValid() && errorString->isEmpty()) {
+        QStringList names;
+        const QMetaEnum types = QMetaEnum::fromType<DeviceInterface::Type>();
+        for (int i = 0; i < types.keyCount(); ++i) {
+            if (types.value(i) != DeviceInterface::Unknown && types.value(i) != DeviceInterface::Last)
+                names.append(QLatin1String(types.key(i)));
+        }
+        *errorString = QStringLiteral("the query names no interface type (names are case-sensitive: %1)")
+                           .arg(names.join(QLatin1String(", ")));
+    }
     return predicate;
 }
 

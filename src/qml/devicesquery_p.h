@@ -67,7 +67,7 @@ public:
 
     /// False for a text that does not parse (the empty text is valid: it stands for every device).
     bool isValid() const { return m_query.isEmpty() || m_predicate.isValid(); }
-    /// What the predicate parser reported about the text, one message a line; empty when valid.
+    /// Why the text is not valid: the predicate parser's messages, one a line; empty when valid.
     QString errorString() const { return m_errorString; }
 
     void addObserver(RowObserver *observer);
