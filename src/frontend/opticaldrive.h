@@ -76,8 +76,9 @@ public:
     /**
      * Asks the backend to eject the disc; false when it refuses or there is no backend. A backend
      * may report the outcome later with ejectDone(). The simulated drive always refuses.
+     * Invokable, so that QML code can call it on the object it is handed.
      */
-    bool eject();
+    Q_INVOKABLE bool eject();
 
 Q_SIGNALS:
     /// The drive's eject button was pressed.

@@ -60,14 +60,15 @@ public:
 
     /**
      * Asks the backend to mount the volume; false when it refuses (the simulated backend refuses
-     * a mounted or broken volume) or there is no backend.
+     * a mounted or broken volume) or there is no backend. Invokable, as teardown() is, so that
+     * QML code can call it on the object it is handed.
      */
-    bool setup();
+    Q_INVOKABLE bool setup();
     /**
      * Asks the backend to unmount the volume; false when it refuses (the simulated backend
      * refuses a volume that is not mounted, or a broken one) or there is no backend.
      */
-    bool teardown();
+    Q_INVOKABLE bool teardown();
 
 Q_SIGNALS:
     /// The volume was mounted (\p accessible true) or unmounted; isAccessible() answers the new state by now.
