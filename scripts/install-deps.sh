@@ -23,6 +23,7 @@ native_packages=(
     qtbase5-dev qtbase5-private-dev qtbase5-dev-tools
     qtdeclarative5-dev qml-module-qttest qml-module-qtquick2 qml-module-qtquick-window2
     qtdeclarative5-dev-tools qml-module-qtquick-controls2 qml-module-qtquick-layouts
+    qmlscene libqt5svg5
     qttools5-dev qttools5-dev-tools
     libbenchmark-dev doxygen
     clang libclang-rt-14-dev llvm-14 valgrind
