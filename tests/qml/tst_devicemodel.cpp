@@ -115,6 +115,7 @@ private Q_SLOTS:
     void delegateSeesChangeInSameTurn();
     void validity_data();
     void validity();
+    void validOnlyFromVersion11();
     void roles();
     void deviceInterfaces();
 
@@ -371,6 +372,23 @@ void TestDeviceModel::validity()
     QVERIFY(model->property("valid").toBool());
     QCOMPARE(model->property("errorString").toString(), QString());
     QCOMPARE(errorChanged.count(), errorString.isEmpty() ? 0 : 2);
+}
+
+// Devices 1.0 stays as it was: its `valid` exists for code that imports 1.1 only (the engine
+// checks revisions in the element's own scope).
+void TestDeviceModel::validOnlyFromVersion11()
+{
+    QTest::ignoreMessage(QtWarningMsg, "inline.qml:2: ReferenceError: valid is not defined");
+    for (const char *version : {"1.0", "1.1"}) {
+        const std::unique_ptr<QObject> object = create(QByteArray("import org.brunto.hardel ") + version
+                                                       + "\nDevices { id: d; query: \"IS Battery\"; property var seen: valid }");
+        QVERIFY2(object, version);
+        const QVariant seen = object->property("seen");
+        if (qstrcmp(version, "1.0") == 0)
+            QVERIFY2(!seen.isValid(), qPrintable(seen.toString()));
+        else
+            QCOMPARE(seen, QVariant(true));
+    }
 }
 
 void TestDeviceModel::roles()

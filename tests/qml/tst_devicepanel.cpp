@@ -178,18 +178,15 @@ void TestDevicePanel::click(QQuickItem *item)
 
 QImage TestDevicePanel::grabAndSave(const QString &name)
 {
-    QImage image = m_view->grabWindow();
-    if (image.isNull()) {
-        // The software renderer reads a frame back through the platform's backing store, which
-        // the offscreen platform of Qt 5.15 cannot hand out: render the content item instead.
-        const QSharedPointer<QQuickItemGrabResult> grab = m_view->contentItem()->grabToImage();
-        if (!grab)
-            return QImage();
-        QSignalSpy ready(grab.data(), &QQuickItemGrabResult::ready);
-        if (!ready.isValid() || !ready.wait())
-            return QImage();
-        image = grab->image();
-    }
+    // The frame as the window's own renderer draws it. QQuickWindow::grabWindow() would render
+    // into a scene graph of its own, whose textures Qt 5.15 does not release.
+    const QSharedPointer<QQuickItemGrabResult> grab = m_view->contentItem()->grabToImage();
+    if (!grab)
+        return QImage();
+    QSignalSpy ready(grab.data(), &QQuickItemGrabResult::ready);
+    if (!ready.isValid() || !ready.wait())
+        return QImage();
+    const QImage image = grab->image();
     const QString path = QDir(QStringLiteral(HARDEL_RENDER_OUTPUT_DIR)).filePath(name + QStringLiteral(".png"));
     return image.save(path) ? image : QImage();
 }
