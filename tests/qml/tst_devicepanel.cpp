@@ -110,6 +110,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void rowsAreTheQueriedDevices();
     void clickOnMountChangesEmblem();
+    void clickOnEjectReachesTheDrive();
     void hotPlugAddsAndRemovesRows();
     void queryThatDoesNotParseShowsMessage();
 
@@ -235,6 +236,22 @@ void TestDevicePanel::clickOnMountChangesEmblem()
     click(childNamed(row, "mount"));
     QVERIFY(!Device(disc).as<StorageAccess>()->isAccessible());
     QCOMPARE(emblemOf(row), QStringLiteral("emblem-unmounted"));
+    verifyNoWarnings();
+}
+
+// The simulated drive refuses every eject; the panel says so, so the call did reach the drive.
+void TestDevicePanel::clickOnEjectReachesTheDrive()
+{
+    const QList<QQuickItem *> drives = shown(m_root, QStringLiteral("drive"));
+    QCOMPARE(drives.count(), 2);
+    QQuickItem *optical = drives.first();
+    QCOMPARE(optical->property("udi").toString(), prefix + QStringLiteral("storage_model_DVDRW_GT30N"));
+    QVERIFY(!childNamed(m_root, "status"));
+    click(childNamed(optical, "eject"));
+    QQuickItem *status = childNamed(m_root, "status");
+    QVERIFY(status);
+    QCOMPARE(status->property("text").toString(), QStringLiteral("DVD+-RW GT30N: the drive did not eject"));
+    QVERIFY(status->setProperty("text", QString()));
     verifyNoWarnings();
 }
 
