@@ -1,10 +1,18 @@
 #include <Hardel/private/fakemachinefile.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QTextCodec>
 #include <QtCore/QVector>
 #include <QtCore/QXmlStreamReader>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Hardel::Backends::Fake;
 
@@ -92,6 +100,124 @@ QString decode(const QByteArray &content, const QString &declaredEncoding)
     }
     return codec->toUnicode(content);
 }
+
+// Line and column (the reader's way: the line 1-based, the column counting the characters
+// before it) of the first byte of @p content that the document's encoding cannot decode.
+void locateEncodingError(const QByteArray &content, const QString &declaredEncoding, qint64 *line, qint64 *column)
+{
+    QTextCodec *codec = declaredEncoding.isEmpty() ? nullptr : QTextCodec::codecForName(declaredEncoding.toLatin1());
+    if (!codec) {
+        codec = QTextCodec::codecForUtfText(content, QTextCodec::codecForName("UTF-8"));
+    }
+    auto decodesCleanly = [codec, &content](int length) {
+        QTextCodec::ConverterState state;
+        codec->toUnicode(content.constData(), length, &state);
+        return state.invalidChars == 0;
+    };
+    // A prefix that ends inside a character leaves it pending, not invalid: the longest clean
+    // prefix ends right before the bad byte.
+    int clean = 0;
+    int bad = content.size();
+    if (decodesCleanly(bad)) {
+        return;
+    }
+    while (bad - clean > 1) {
+        const int middle = clean + (bad - clean) / 2;
+        if (decodesCleanly(middle)) {
+            clean = middle;
+        } else {
+            bad = middle;
+        }
+    }
+    QTextCodec::ConverterState state; // the start of the bad sequence is pending, not text
+    const QString before = codec->toUnicode(content.constData(), clean, &state);
+    const int lineStart = qMax(before.lastIndexOf(QLatin1Char('\n')), before.lastIndexOf(QLatin1Char('\r'))) + 1;
+    *line = before.count(QLatin1Char('\n')) + 1;
+    for (int i = 0; i < before.size(); ++i) {
+        if (before.at(i) == QLatin1Char('\r') && (i + 1 == before.size() || before.at(i + 1) != QLatin1Char('\n'))) {
+            ++*line; // a lone carriage return ends a line too
+        }
+    }
+    *column = before.size() - lineStart;
+}
+}
+
+FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArray *content, QString *error)
+{
+    content->clear();
+    auto fail = [error](LoadFailure failure, const QString &why) {
+        if (error) {
+            *error = why;
+        }
+        return failure;
+    };
+    auto systemError = [](int code) { return QString::fromLocal8Bit(std::strerror(code)); };
+    if (path.isEmpty()) {
+        return fail(CannotOpen, QStringLiteral("no file name"));
+    }
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before opening: opening a FIFO for reading waits for a writer.
+    struct stat status;
+    if (::stat(name.constData(), &status) != 0) {
+        return fail(CannotOpen, systemError(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return fail(NotAFile, QStringLiteral("not a regular file"));
+    }
+    // Without blocking, and looked at again: the name may have been given to a FIFO since.
+    int fd;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return fail(CannotOpen, systemError(errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &status) != 0) {
+        return fail(CannotOpen, systemError(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return fail(NotAFile, QStringLiteral("not a regular file"));
+    }
+    auto tooLarge = [&fail]() { return fail(TooLarge, QStringLiteral("larger than %1 bytes").arg(maximumFileSize)); };
+    if (status.st_size > maximumFileSize) {
+        return tooLarge();
+    }
+
+    // The size is a hint only (a file may grow while it is read, and some report none): read
+    // until the end, but never more than the limit allows. One byte spare, so that the end of
+    // a file of the size given is found without growing the buffer.
+    QByteArray bytes;
+    bytes.resize(int(qMax<qint64>(status.st_size + 1, 4096)));
+    qint64 used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > maximumFileSize) {
+                return tooLarge();
+            }
+            bytes.resize(int(qMin<qint64>(qint64(bytes.size()) * 2, maximumFileSize + 1)));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return fail(CannotOpen, systemError(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        used += got;
+    }
+    if (used > maximumFileSize) {
+        return tooLarge();
+    }
+    bytes.resize(int(used));
+    *content = bytes;
+    return Loaded;
 }
 
 bool FakeMachineFile::isSafeToParse(const QByteArray &content, Refusal *refusal)
@@ -214,8 +340,16 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
     }
     if (reader.hasError()) {
         QString reason = reader.errorString();
+        const bool badEncoding = reason == QCoreApplication::translate("QXmlStream", "Encountered incorrectly encoded content.");
         if (reason.endsWith(QLatin1Char('.'))) {
             reason.chop(1);
+        }
+        if (badEncoding && refusal) {
+            // The reader decodes ahead of what it has parsed, and says where it was, not
+            // where the byte is.
+            refuse(reason);
+            locateEncodingError(content, reader.documentEncoding().toString(), &refusal->line, &refusal->column);
+            return false;
         }
         return refuse(reason);
     }

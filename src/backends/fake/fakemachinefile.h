@@ -35,7 +35,7 @@ namespace Fake
  * bytes, undecodable bytes or an unknown encoding, which XML forbids.
  *
  * The manager loads through read(), which applies these rules in the same pass that builds the
- * devices.
+ * devices, after load() has taken the bytes from the file.
  */
 class HARDEL_EXPORT FakeMachineFile
 {
@@ -44,6 +44,25 @@ public:
     static constexpr int maximumDepth = 256;
     /// Characters that entity references may add to the text, beyond the file's own size.
     static constexpr qint64 entityAllowance = 1 << 20;
+    /// Bytes a machine file may hold: a real machine's file has a few hundred kilobytes, a
+    /// simulated machine of a million devices about 650 MB; the whole file is held in memory.
+    static constexpr qint64 maximumFileSize = qint64(1) << 30;
+
+    /// Why load() gave no content.
+    enum LoadFailure {
+        Loaded,       ///< the content was read
+        CannotOpen,   ///< missing, unreadable, or an empty path
+        NotAFile,     ///< a directory, a FIFO, a socket or a device: only regular files are read
+        TooLarge      ///< more than maximumFileSize bytes
+    };
+
+    /**
+     * Reads the file at @p path whole into @p content. Only a regular file is read, and it is
+     * looked at before it is opened and again once it is open, so that a FIFO put in its place
+     * never blocks the caller; nothing beyond maximumFileSize bytes is read. On failure
+     * @p content is left empty and @p error, when given, holds the system's reason.
+     */
+    static LoadFailure load(const QString &path, QByteArray *content, QString *error = nullptr);
 
     /// Why a file is refused, and where the stream reader was when it saw it.
     struct Refusal {
