@@ -286,6 +286,70 @@ Predicate *PredicatePrivate::adopt(Predicate::Type kind, Predicate *first, Predi
     return compound;
 }
 
+void PredicatePrivate::copyFrom(const PredicatePrivate &other)
+{
+    valid = other.valid;
+    kind = other.kind;
+    if (!isCompound(other.kind)) {
+        interfaceType = other.interfaceType;
+        propertyName = other.propertyName;
+        value = other.value;
+        comparisonOperator = other.comparisonOperator;
+        return;
+    }
+    // Held before released: the source may be this record or lie inside it.
+    Predicate *first = hold(other.firstOperand);
+    Predicate *second = hold(other.secondOperand);
+    release(std::exchange(firstOperand, first));
+    release(std::exchange(secondOperand, second));
+}
+
+void PredicatePrivate::moveFrom(PredicatePrivate &other) noexcept
+{
+    valid = other.valid;
+    kind = other.kind;
+    if (!isCompound(other.kind)) {
+        interfaceType = other.interfaceType;
+        propertyName = std::move(other.propertyName);
+        value = std::move(other.value);
+        comparisonOperator = other.comparisonOperator;
+        return;
+    }
+    // The operands left behind are released with the source.
+    std::swap(firstOperand, other.firstOperand);
+    std::swap(secondOperand, other.secondOperand);
+}
+
+Predicate *PredicatePrivate::hold(Predicate *operand)
+{
+    if (operand) {
+        operand->d->holders.ref();
+    }
+    return operand;
+}
+
+Predicate *PredicatePrivate::operandOf(const Predicate &predicate)
+{
+    Predicate *operand = new Predicate;
+    operand->d->copyFrom(*predicate.d);
+    return operand;
+}
+
+void PredicatePrivate::release(Predicate *operand)
+{
+    // Emptied before deleted, so that releasing a deep tree does not recurse.
+    WalkStack<Predicate *> pending;
+    pending.append(operand);
+    while (!pending.isEmpty()) {
+        Predicate *next = pop(pending);
+        if (next && !next->d->holders.deref()) {
+            pending.append(std::exchange(next->d->firstOperand, nullptr));
+            pending.append(std::exchange(next->d->secondOperand, nullptr));
+            delete next;
+        }
+    }
+}
+
 void PredicatePrivate::take(PredicatePrivate &other)
 {
     valid = other.valid;
@@ -294,11 +358,12 @@ void PredicatePrivate::take(PredicatePrivate &other)
     propertyName = std::move(other.propertyName);
     value = std::move(other.value);
     comparisonOperator = other.comparisonOperator;
-    delete firstOperand;
-    delete secondOperand;
-    firstOperand = other.firstOperand;
-    secondOperand = other.secondOperand;
-    other = PredicatePrivate();
+    release(std::exchange(firstOperand, std::exchange(other.firstOperand, nullptr)));
+    release(std::exchange(secondOperand, std::exchange(other.secondOperand, nullptr)));
+    other.valid = false;
+    other.kind = Predicate::PropertyMatch;
+    other.interfaceType = DeviceInterface::Unknown;
+    other.comparisonOperator = Predicate::EqualTo;
 }
 
 // Predicate
@@ -311,7 +376,13 @@ Predicate::Predicate()
 Predicate::Predicate(const Predicate &other)
     : d(new PredicatePrivate)
 {
-    *this = other;
+    d->copyFrom(*other.d);
+}
+
+Predicate::Predicate(Predicate &&other)
+    : d(new PredicatePrivate)
+{
+    d->moveFrom(*other.d);
 }
 
 Predicate::Predicate(const DeviceInterface::Type &ifaceType, const QString &property, const QVariant &value,
@@ -365,121 +436,69 @@ Predicate::Predicate(const QString &ifaceName)
 Predicate::~Predicate()
 {
     // Operands are released whatever the kind: assigning a simple predicate over a compound
-    // keeps the old operands, and they must not leak. Each operand is emptied before it is
-    // deleted, so that releasing a deep tree does not recurse.
-    WalkStack<Predicate *> pending;
-    pending.append(std::exchange(d->firstOperand, nullptr));
-    pending.append(std::exchange(d->secondOperand, nullptr));
+    // keeps the old operands, and they must not leak.
+    PredicatePrivate::release(std::exchange(d->firstOperand, nullptr));
+    PredicatePrivate::release(std::exchange(d->secondOperand, nullptr));
     delete d;
-    while (!pending.isEmpty()) {
-        if (Predicate *operand = pop(pending)) {
-            pending.append(std::exchange(operand->d->firstOperand, nullptr));
-            pending.append(std::exchange(operand->d->secondOperand, nullptr));
-            delete operand;
-        }
-    }
-}
-
-Predicate *PredicatePrivate::deepCopy(const Predicate *source)
-{
-    if (!source) {
-        return nullptr;
-    }
-    // A copy is a fresh record assigned from the source, operand by operand, without recursion.
-    struct Pending {
-        const Predicate *from;
-        Predicate *to;
-    };
-    Predicate *root = new Predicate;
-    WalkStack<Pending> stack;
-    stack.append({source, root});
-    while (!stack.isEmpty()) {
-        const Pending next = pop(stack);
-        const PredicatePrivate *from = next.from->d;
-        PredicatePrivate *to = next.to->d;
-        to->valid = from->valid;
-        to->kind = from->kind;
-        if (!isCompound(from->kind)) {
-            to->interfaceType = from->interfaceType;
-            to->propertyName = from->propertyName;
-            to->value = from->value;
-            to->comparisonOperator = from->comparisonOperator;
-            continue;
-        }
-        if (from->firstOperand) {
-            to->firstOperand = new Predicate;
-            stack.append({from->firstOperand, to->firstOperand});
-        }
-        if (from->secondOperand) {
-            to->secondOperand = new Predicate;
-            stack.append({from->secondOperand, to->secondOperand});
-        }
-    }
-    return root;
 }
 
 Predicate &Predicate::operator=(const Predicate &other)
 {
-    d->valid = other.d->valid;
-    d->kind = other.d->kind;
-    if (!PredicatePrivate::isCompound(other.d->kind)) {
-        d->interfaceType = other.d->interfaceType;
-        d->propertyName = other.d->propertyName;
-        d->value = other.d->value;
-        d->comparisonOperator = other.d->comparisonOperator;
-        return *this;
-    }
-    // Copy before releasing: the source may be this predicate or lie inside it.
-    Predicate *first = PredicatePrivate::deepCopy(other.d->firstOperand);
-    Predicate *second = PredicatePrivate::deepCopy(other.d->secondOperand);
-    delete d->firstOperand;
-    d->firstOperand = first;
-    delete d->secondOperand;
-    d->secondOperand = second;
+    d->copyFrom(*other.d);
     return *this;
 }
 
-Predicate Predicate::operator&(const Predicate &other) const
+Predicate &Predicate::operator=(Predicate &&other) noexcept
 {
-    Predicate result;
-    result.d->valid = true;
-    result.d->kind = AndMatch;
-    result.d->firstOperand = PredicatePrivate::deepCopy(this);
-    result.d->secondOperand = PredicatePrivate::deepCopy(&other);
-    return result;
-}
-
-Predicate Predicate::operator|(const Predicate &other) const
-{
-    Predicate result;
-    result.d->valid = true;
-    result.d->kind = OrMatch;
-    result.d->firstOperand = PredicatePrivate::deepCopy(this);
-    result.d->secondOperand = PredicatePrivate::deepCopy(&other);
-    return result;
+    d->moveFrom(*other.d);
+    return *this;
 }
 
 namespace
 {
-// `p &= q` is `p = p & q`, without copying p's own operands a second time: they move into the
-// new first operand. The simple fields of p stay, as assignment of a compound leaves them.
+Predicate combined(Predicate::Type kind, const Predicate &first, const Predicate &second)
+{
+    Predicate result;
+    PredicatePrivate *d = PredicatePrivate::of(result);
+    d->valid = true;
+    d->kind = kind;
+    d->firstOperand = PredicatePrivate::operandOf(first);
+    d->secondOperand = PredicatePrivate::operandOf(second);
+    return result;
+}
+}
+
+Predicate Predicate::operator&(const Predicate &other) const
+{
+    return combined(AndMatch, *this, other);
+}
+
+Predicate Predicate::operator|(const Predicate &other) const
+{
+    return combined(OrMatch, *this, other);
+}
+
+namespace
+{
+// `p &= q` is `p = p & q`, with p's own record moving into the new first operand. The simple
+// fields of p stay, as assignment of a compound leaves them.
 void combineInPlace(PredicatePrivate *d, Predicate::Type kind, const Predicate &other)
 {
-    Predicate *second = PredicatePrivate::deepCopy(&other); // first: other may be this predicate
+    Predicate *second = PredicatePrivate::operandOf(other); // first: other may be this predicate
     Predicate *first = new Predicate;
     PredicatePrivate *f = PredicatePrivate::of(*first);
     f->valid = d->valid;
     f->kind = d->kind;
     if (PredicatePrivate::isCompound(d->kind)) {
-        f->firstOperand = d->firstOperand;
-        f->secondOperand = d->secondOperand;
+        f->firstOperand = std::exchange(d->firstOperand, nullptr);
+        f->secondOperand = std::exchange(d->secondOperand, nullptr);
     } else {
         f->interfaceType = d->interfaceType;
         f->propertyName = d->propertyName;
         f->value = d->value;
         f->comparisonOperator = d->comparisonOperator;
-        delete d->firstOperand;
-        delete d->secondOperand;
+        PredicatePrivate::release(std::exchange(d->firstOperand, nullptr));
+        PredicatePrivate::release(std::exchange(d->secondOperand, nullptr));
     }
     d->firstOperand = first;
     d->secondOperand = second;
@@ -545,7 +564,7 @@ Predicate::ComparisonOperator Predicate::comparisonOperator() const
 
 Predicate Predicate::firstOperand() const
 {
-    return d->firstOperand ? Predicate(*d->firstOperand) : Predicate(); // a deep copy
+    return d->firstOperand ? Predicate(*d->firstOperand) : Predicate();
 }
 
 Predicate Predicate::secondOperand() const
