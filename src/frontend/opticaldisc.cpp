@@ -1,21 +1,8 @@
 #include <Hardel/Ifaces/opticaldisc.h>
 #include <Hardel/opticaldisc.h>
-#include <Hardel/private/flagvariant_p.h>
 #include <Hardel/private/opticaldisc_p.h>
 
 using namespace Hardel;
-
-namespace
-{
-// Registered when the library is loaded, before any thread can race on Qt's type table.
-void registerTypes()
-{
-    qRegisterMetaType<OpticalDisc::ContentType>();
-    registerFlagConversions<OpticalDisc::ContentTypes>();
-    qRegisterMetaType<OpticalDisc::DiscType>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerTypes)
 
 OpticalDisc::OpticalDisc(QObject *backendObject)
     : StorageVolume(*new OpticalDiscPrivate(), backendObject)

@@ -1,20 +1,8 @@
 #include <Hardel/Ifaces/opticaldrive.h>
 #include <Hardel/opticaldrive.h>
-#include <Hardel/private/flagvariant_p.h>
 #include <Hardel/private/opticaldrive_p.h>
 
 using namespace Hardel;
-
-namespace
-{
-// Registered when the library is loaded, before any thread can race on Qt's type table.
-void registerTypes()
-{
-    qRegisterMetaType<OpticalDrive::MediumType>();
-    registerFlagConversions<OpticalDrive::MediumTypes>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerTypes)
 
 OpticalDrive::OpticalDrive(QObject *backendObject)
     : StorageDrive(*new OpticalDrivePrivate(), backendObject)

@@ -8,18 +8,6 @@
 
 using namespace Hardel;
 
-namespace
-{
-// Known by name, so that reading bus or driveType gives a value of the enumeration. Registered
-// when the library is loaded, before any thread can race on Qt's type table.
-void registerEnumerations()
-{
-    qRegisterMetaType<StorageDrive::Bus>();
-    qRegisterMetaType<StorageDrive::DriveType>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerEnumerations)
-
 StorageDrive::StorageDrive(QObject *backendObject)
     : DeviceInterface(*new StorageDrivePrivate(), backendObject)
 {

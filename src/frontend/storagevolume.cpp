@@ -4,17 +4,6 @@
 
 using namespace Hardel;
 
-namespace
-{
-// Known by name, so that reading usage gives a UsageType value. Registered when the library is
-// loaded: the first registration writes Qt's type table, which threads must not race on.
-void registerEnumerations()
-{
-    qRegisterMetaType<StorageVolume::UsageType>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerEnumerations)
-
 StorageVolume::StorageVolume(QObject *backendObject)
     : DeviceInterface(*new StorageVolumePrivate(), backendObject)
 {
