@@ -11,10 +11,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVarLengthArray>
 
-#include <charconv>
-#include <climits>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 namespace Hardel
@@ -527,7 +524,7 @@ bool Predicate::isValid() const
 Predicate Predicate::fromString(const QString &predicate)
 {
     PredicateParseState state(predicate);
-    PredicateParseState::run();
+    parsePredicate(state);
     Predicate result;
     if (Predicate *parsed = state.takeResult()) {
         // The parsed tree is nobody else's: hand its record over instead of copying it.
@@ -570,128 +567,5 @@ Predicate Predicate::firstOperand() const
 Predicate Predicate::secondOperand() const
 {
     return d->secondOperand ? Predicate(*d->secondOperand) : Predicate();
-}
-
-// PredicateParseState
-
-namespace
-{
-// The record of the fromString() call running on this thread.
-thread_local PredicateParseState *installedState = nullptr;
-}
-
-PredicateParseState::PredicateParseState(const QString &input)
-    : text(input.toLatin1())
-    , previous(installedState)
-{
-    installedState = this;
-}
-
-PredicateParseState::~PredicateParseState()
-{
-    installedState = previous;
-    delete result;
-}
-
-PredicateParseState *PredicateParseState::current()
-{
-    return installedState;
-}
-
-void PredicateParseState::setResult(Predicate *predicate)
-{
-    delete result;
-    result = predicate;
-}
-
-void PredicateParseState::clearResult()
-{
-    setResult(nullptr);
-}
-
-Predicate *PredicateParseState::takeResult()
-{
-    Predicate *taken = result;
-    result = nullptr;
-    return taken;
-}
-
-QString PredicateParseState::identifier(Span span) const
-{
-    return QString::fromLatin1(text.constData() + span.offset, span.length);
-}
-
-QString PredicateParseState::string(Span span) const
-{
-    const char *bytes = text.constData() + span.offset;
-    if (!std::memchr(bytes, '\\', size_t(span.length))) {
-        return QString::fromLatin1(bytes, span.length);
-    }
-    QString out;
-    out.reserve(span.length);
-    for (int i = 0; i < span.length; ++i) {
-        const char c = bytes[i];
-        if (c != '\\') {
-            out += QLatin1Char(c);
-            continue;
-        }
-        if (++i == span.length) {
-            break; // a trailing backslash is dropped
-        }
-        switch (bytes[i]) {
-        case '\\':
-            out += QLatin1Char('\\');
-            break;
-        case 'n':
-            out += QLatin1Char('\n');
-            break;
-        case 'r':
-            out += QLatin1Char('\r');
-            break;
-        case 't':
-            out += QLatin1Char('\t');
-            break;
-        default:
-            break; // any other escaped byte goes, with its backslash
-        }
-    }
-    return out;
-}
-
-Predicate *PredicateParseState::propertyCheck(Span iface, Span property, Predicate::ComparisonOperator op)
-{
-    return new Predicate(identifier(iface), identifier(property), value, op);
-}
-
-Predicate *PredicateParseState::interfaceCheck(Span iface) const
-{
-    return new Predicate(identifier(iface));
-}
-
-int PredicateParseState::toInt(const char *text, int length)
-{
-    int value = 0;
-    const std::from_chars_result r = std::from_chars(text, text + length, value);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Numbers beyond 32 bits saturate rather than wrap into an unrelated value.
-        return text[0] == '-' ? INT_MIN : INT_MAX;
-    }
-    return value;
-}
-
-double PredicateParseState::toDouble(const char *text, int length)
-{
-    // from_chars ignores the locale: "." is the separator whatever the application set.
-    double value = 0.0;
-    const std::from_chars_result r = std::from_chars(text, text + length, value);
-    if (r.ec == std::errc::result_out_of_range) {
-        for (const char *c = text; c < text + length && *c != '.'; ++c) {
-            if (*c != '0') {
-                return std::numeric_limits<double>::infinity();
-            }
-        }
-        return 0.0;
-    }
-    return value;
 }
 }
