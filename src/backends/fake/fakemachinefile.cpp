@@ -8,12 +8,21 @@
 #include <QtCore/QVector>
 #include <QtCore/QXmlStreamReader>
 
+#include <Hardel/private/fakecdrom.h>
+#include <Hardel/private/fakeopticaldisc.h>
+#include <Hardel/private/fakestorage.h>
+#include <Hardel/private/fakevolume.h>
+
+#include <algorithm>
+#include <type_traits>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 
 namespace
@@ -220,12 +229,125 @@ FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArr
     return Loaded;
 }
 
+FakeMachineFile::Visitor::~Visitor() = default;
+
+bool FakeMachineFile::Visitor::wantsPositions() const
+{
+    return false;
+}
+
+void FakeMachineFile::Visitor::deviceBegins(const QString &, bool, Position)
+{
+}
+
+void FakeMachineFile::Visitor::property(const QString &, bool, const QString &, Position)
+{
+}
+
+void FakeMachineFile::Visitor::repeatedKey(const QString &, Position, Position)
+{
+}
+
+void FakeMachineFile::Visitor::deviceEnds(const QString &, const QMap<QString, QVariant> &)
+{
+}
+
+void FakeMachineFile::Visitor::ignoredElement(const QString &, int, const QString &, bool, Position)
+{
+}
+
 bool FakeMachineFile::isSafeToParse(const QByteArray &content, Refusal *refusal)
 {
-    return read(content, DeviceVisitor(), refusal);
+    Visitor nobody;
+    return read(content, nobody, refusal);
 }
 
 bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit, Refusal *refusal)
+{
+    class Devices : public Visitor
+    {
+    public:
+        explicit Devices(const DeviceVisitor &visit)
+            : m_visit(visit)
+        {
+        }
+        void deviceEnds(const QString &udi, const QMap<QString, QVariant> &properties) override
+        {
+            if (!properties.isEmpty()) {
+                m_visit(udi, properties);
+            }
+        }
+
+    private:
+        const DeviceVisitor &m_visit;
+    } devices(visit);
+    return read(content, devices, refusal);
+}
+
+QString FakeMachineFile::udiPrefix()
+{
+    return QStringLiteral("/org/brunto/hardel/fakehw");
+}
+
+QStringList FakeMachineFile::interfaceNames(const QString &interfaces)
+{
+    QString names = interfaces;
+    if (std::any_of(names.cbegin(), names.cend(), [](QChar c) { return c.isSpace(); })) {
+        names = names.simplified(); // which copies even when there is nothing to change
+    }
+    return names.split(QLatin1Char(','));
+}
+
+QList<DeviceInterface::Type> FakeMachineFile::readersOf(DeviceInterface::Type type)
+{
+    // The simulated optical classes derive from the storage ones.
+    static_assert(std::is_base_of<FakeStorage, FakeCdrom>::value, "an optical drive reads the keys of a storage drive");
+    static_assert(std::is_base_of<FakeVolume, FakeOpticalDisc>::value, "an optical disc reads the keys of a volume");
+    switch (type) {
+    case DeviceInterface::StorageDrive:
+        return {DeviceInterface::StorageDrive, DeviceInterface::OpticalDrive};
+    case DeviceInterface::StorageVolume:
+        return {DeviceInterface::StorageVolume, DeviceInterface::OpticalDisc};
+    default:
+        return {type};
+    }
+}
+
+namespace
+{
+// Where start tags begin, for a visitor that wants positions: the reader knows where a token
+// ends, not where it began (it may have read ahead); a start tag begins at the last "<" before
+// its end, since "<" cannot occur inside a tag.
+class TagPositions
+{
+public:
+    TagPositions(const QByteArray &content, const QString &declaredEncoding)
+        : m_text(decode(content, declaredEncoding))
+    {
+        m_lineStarts.append(0);
+        for (int i = 0; i < m_text.size(); ++i) {
+            const bool lineFeed = m_text.at(i) == QLatin1Char('\n');
+            const bool loneReturn = m_text.at(i) == QLatin1Char('\r') && (i + 1 == m_text.size() || m_text.at(i + 1) != QLatin1Char('\n'));
+            if (lineFeed || loneReturn) {
+                m_lineStarts.append(i + 1);
+            }
+        }
+    }
+
+    FakeMachineFile::Position startOfTagEndingAt(qint64 end) const
+    {
+        const int offset = qMax(0, m_text.lastIndexOf(QLatin1Char('<'), int(qMin<qint64>(end, m_text.size())) - 1));
+        const int line = int(std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), offset) - m_lineStarts.cbegin());
+        return {line, offset - m_lineStarts.at(line - 1) + 1};
+    }
+
+private:
+    const QString m_text;
+    QVector<int> m_lineStarts;
+};
+}
+
+bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal *refusal)
 {
     QXmlStreamReader reader(content);
     reader.setNamespaceProcessing(false);
@@ -265,6 +387,24 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
         return *moreKeys.insert(key);
     };
 
+    // Only for a visitor that wants them: where each element begins, the names of the open
+    // elements, and where each key of the current device was given.
+    const bool positioned = visitor.wantsPositions();
+    QScopedPointer<TagPositions> tags;
+    QStringList open;
+    Position propertyAt;
+    bool keyGiven = false;
+    QHash<QString, Position> keyPositions;
+    auto startOfTag = [&]() {
+        if (!positioned) {
+            return Position();
+        }
+        if (!tags) {
+            tags.reset(new TagPositions(content, reader.documentEncoding().toString()));
+        }
+        return tags->startOfTagEndingAt(reader.characterOffset());
+    };
+
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         switch (token) {
@@ -294,23 +434,35 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
                 }
             }
             break;
-        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::StartElement: {
             if (++depth > maximumDepth) {
                 return refuse(QStringLiteral("elements nested deeper than %1 levels").arg(maximumDepth));
             }
-            if (!visit) {
-                break;
+            if (inProperty) {
+                break; // part of the value's text
             }
-            if (depth == DeviceLevel && reader.qualifiedName() == QLatin1String("device")) {
+            const QStringRef name = reader.qualifiedName();
+            if (depth == DeviceLevel && name == QLatin1String("device")) {
                 inDevice = true;
-                const QStringRef attribute = reader.attributes().value(QLatin1String("udi"));
+                const QXmlStreamAttributes attributes = reader.attributes();
+                const QStringRef attribute = attributes.value(QLatin1String("udi"));
                 udi = attribute.isNull() ? QString() : copied(attribute);
-            } else if (depth == PropertyLevel && inDevice && reader.qualifiedName() == QLatin1String("property")) {
+                visitor.deviceBegins(udi, attributes.hasAttribute(QLatin1String("udi")), startOfTag());
+            } else if (depth == PropertyLevel && inDevice && name == QLatin1String("property")) {
                 inProperty = true;
-                key = pooledKey(reader.attributes().value(QLatin1String("key")));
+                const QXmlStreamAttributes attributes = reader.attributes();
+                key = pooledKey(attributes.value(QLatin1String("key")));
                 value = QString(QLatin1String("")); // an empty value is an empty string, not a null one
+                keyGiven = attributes.hasAttribute(QLatin1String("key"));
+                propertyAt = startOfTag();
+            } else {
+                visitor.ignoredElement(name.toString(), depth, open.isEmpty() ? QString() : open.last(), inDevice, startOfTag());
+            }
+            if (positioned) {
+                open.append(name.toString());
             }
             break;
+        }
         case QXmlStreamReader::Characters:
             // Text, CDATA and white space alike, at any depth inside the property.
             if (inProperty) {
@@ -324,13 +476,27 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
         case QXmlStreamReader::EndElement:
             if (depth == PropertyLevel && inProperty) {
                 inProperty = false;
+                visitor.property(key, keyGiven, value, propertyAt);
+                const int known = properties.size();
                 properties.insert(key, QVariant(value));
+                if (properties.size() == known) {
+                    Position earlier;
+                    if (positioned) {
+                        earlier = keyPositions.value(key);
+                    }
+                    visitor.repeatedKey(key, propertyAt, earlier);
+                }
+                if (positioned) {
+                    keyPositions.insert(key, propertyAt);
+                }
             } else if (depth == DeviceLevel && inDevice) {
                 inDevice = false;
-                if (!properties.isEmpty()) {
-                    visit(udi, properties);
-                }
+                visitor.deviceEnds(udi, properties);
                 properties.clear();
+                keyPositions.clear();
+            }
+            if (positioned && !inProperty) {
+                open.removeLast();
             }
             --depth;
             break;

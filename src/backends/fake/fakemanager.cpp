@@ -112,7 +112,7 @@ FakeManager::~FakeManager()
 
 QString FakeManager::managedPrefix() const
 {
-    return QStringLiteral("/org/brunto/hardel/fakehw");
+    return FakeMachineFile::udiPrefix();
 }
 
 QSet<DeviceInterface::Type> FakeManager::offeredTypes() const
