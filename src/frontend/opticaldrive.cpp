@@ -18,30 +18,25 @@ OpticalDrive::~OpticalDrive() = default;
 
 OpticalDrive::MediumTypes OpticalDrive::supportedMedia() const
 {
-    Q_D(const OpticalDrive);
-    return d->call<Ifaces::OpticalDrive>(MediumTypes(), &Ifaces::OpticalDrive::supportedMedia);
+    return d_func()->call(MediumTypes(), &Ifaces::OpticalDrive::supportedMedia);
 }
 
 int OpticalDrive::readSpeed() const
 {
-    Q_D(const OpticalDrive);
-    return d->call<Ifaces::OpticalDrive>(0, &Ifaces::OpticalDrive::readSpeed);
+    return d_func()->call(0, &Ifaces::OpticalDrive::readSpeed);
 }
 
 int OpticalDrive::writeSpeed() const
 {
-    Q_D(const OpticalDrive);
-    return d->call<Ifaces::OpticalDrive>(0, &Ifaces::OpticalDrive::writeSpeed);
+    return d_func()->call(0, &Ifaces::OpticalDrive::writeSpeed);
 }
 
 QList<int> OpticalDrive::writeSpeeds() const
 {
-    Q_D(const OpticalDrive);
-    return d->call<Ifaces::OpticalDrive>(QList<int>(), &Ifaces::OpticalDrive::writeSpeeds);
+    return d_func()->call(QList<int>(), &Ifaces::OpticalDrive::writeSpeeds);
 }
 
 bool OpticalDrive::eject()
 {
-    Q_D(OpticalDrive);
-    return d->call<Ifaces::OpticalDrive>(false, &Ifaces::OpticalDrive::eject);
+    return d_func()->call(false, &Ifaces::OpticalDrive::eject);
 }
