@@ -2,6 +2,7 @@
 
 #include <Hardel/device.h>
 #include <Hardel/deviceinterface.h>
+#include <Hardel/private/flagvariant_p.h>
 #include <Hardel/private/predicate_p.h>
 
 #include "predicateparsestate_p.h"
@@ -11,7 +12,6 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVarLengthArray>
 
-#include <cstring>
 #include <utility>
 
 namespace Hardel
@@ -29,12 +29,11 @@ QVariant enumAsInt(const QVariant &value)
 {
     bool ok = false;
     value.toInt(&ok);
-    if (ok || !value.isValid() || QMetaType::sizeOf(value.userType()) != int(sizeof(int))) {
+    qint64 number = 0;
+    if (ok || value.userType() < QMetaType::User || !integerOf(value, &number)) {
         return value;
     }
-    int bits = 0;
-    std::memcpy(&bits, value.constData(), sizeof(int));
-    return QVariant(bits);
+    return QMetaType::sizeOf(value.userType()) == int(sizeof(int)) ? QVariant(int(number)) : QVariant(qlonglong(number));
 }
 
 void printValue(const QVariant &value, QString &out)
