@@ -257,6 +257,7 @@ void TestHardelCheck::unreadable_data()
     QTest::addRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("not a regular file");
     QTest::addRow("directory") << QStringLiteral("directory") << QStringLiteral("not a regular file");
     QTest::addRow("/dev/zero") << QStringLiteral("/dev/zero") << QStringLiteral("not a regular file");
+    QTest::addRow("one byte over 1 GiB") << QStringLiteral("oversize") << QStringLiteral("larger than 1073741824 bytes");
 }
 
 void TestHardelCheck::unreadable()
@@ -273,6 +274,10 @@ void TestHardelCheck::unreadable()
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
     } else if (kind == QLatin1String("directory")) {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("machine.xml")));
+    } else if (kind == QLatin1String("oversize")) {
+        QFile file(path); // sparse: it takes no disk space, and nothing of it may be read
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize((qint64(1) << 30) + 1));
     }
     const HardelRun run = runHardel({QStringLiteral("check"), path});
     QVERIFY(run.finished);

@@ -99,25 +99,24 @@ QString copied(QStringRef text)
     return text.isEmpty() ? QString(QLatin1String("")) : QString(text.unicode(), text.size());
 }
 
-// The document decoded as the XML reader decodes it: the declared encoding, else the byte
+// The codec the XML reader decodes the document with: the declared encoding, else the byte
 // order mark, else UTF-8.
-QString decode(const QByteArray &content, const QString &declaredEncoding)
+QTextCodec *codecOf(const QByteArray &content, const QString &declaredEncoding)
 {
     QTextCodec *codec = declaredEncoding.isEmpty() ? nullptr : QTextCodec::codecForName(declaredEncoding.toLatin1());
-    if (!codec) {
-        codec = QTextCodec::codecForUtfText(content, QTextCodec::codecForName("UTF-8"));
-    }
-    return codec->toUnicode(content);
+    return codec ? codec : QTextCodec::codecForUtfText(content, QTextCodec::codecForName("UTF-8"));
+}
+
+QString decode(const QByteArray &content, const QString &declaredEncoding)
+{
+    return codecOf(content, declaredEncoding)->toUnicode(content);
 }
 
 // Line and column (the reader's way: the line 1-based, the column counting the characters
 // before it) of the first byte of @p content that the document's encoding cannot decode.
 void locateEncodingError(const QByteArray &content, const QString &declaredEncoding, qint64 *line, qint64 *column)
 {
-    QTextCodec *codec = declaredEncoding.isEmpty() ? nullptr : QTextCodec::codecForName(declaredEncoding.toLatin1());
-    if (!codec) {
-        codec = QTextCodec::codecForUtfText(content, QTextCodec::codecForName("UTF-8"));
-    }
+    QTextCodec *codec = codecOf(content, declaredEncoding);
     auto decodesCleanly = [codec, &content](int length) {
         QTextCodec::ConverterState state;
         codec->toUnicode(content.constData(), length, &state);
