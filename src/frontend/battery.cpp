@@ -5,20 +5,6 @@
 
 using namespace Hardel;
 
-namespace
-{
-// Known by name, so that reading an enumeration property gives a value of its own type and the
-// simulated battery's setChargeState() can be invoked by name, queued as well. Registered when
-// the library is loaded, before any thread can race on Qt's type table.
-void registerEnumerations()
-{
-    qRegisterMetaType<Battery::BatteryType>();
-    qRegisterMetaType<Battery::ChargeState>();
-    qRegisterMetaType<Battery::Technology>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerEnumerations)
-
 Battery::Battery(QObject *backendObject)
     : DeviceInterface(*new BatteryPrivate(), backendObject)
 {

@@ -13,18 +13,15 @@ Block::~Block() = default;
 
 int Block::deviceMajor() const
 {
-    Q_D(const Block);
-    return d->call<Ifaces::Block>(0, &Ifaces::Block::deviceMajor);
+    return d_func()->call(0, &Ifaces::Block::deviceMajor);
 }
 
 int Block::deviceMinor() const
 {
-    Q_D(const Block);
-    return d->call<Ifaces::Block>(0, &Ifaces::Block::deviceMinor);
+    return d_func()->call(0, &Ifaces::Block::deviceMinor);
 }
 
 QString Block::device() const
 {
-    Q_D(const Block);
-    return d->call<Ifaces::Block>(QString(), &Ifaces::Block::device);
+    return d_func()->call(QString(), &Ifaces::Block::device);
 }

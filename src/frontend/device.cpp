@@ -201,10 +201,7 @@ QString Device::udi() const
 
 QString Device::parentUdi() const
 {
-    if (Ifaces::Device *device = backendDevice(d.data())) {
-        return device->parentUdi();
-    }
-    return QString();
+    return callBackend(d->attachedBackend(), QString(), &Ifaces::Device::parentUdi);
 }
 
 Device Device::parent() const
@@ -215,58 +212,37 @@ Device Device::parent() const
 
 QString Device::vendor() const
 {
-    if (Ifaces::Device *device = backendDevice(d.data())) {
-        return device->vendor();
-    }
-    return QString();
+    return callBackend(d->attachedBackend(), QString(), &Ifaces::Device::vendor);
 }
 
 QString Device::product() const
 {
-    if (Ifaces::Device *device = backendDevice(d.data())) {
-        return device->product();
-    }
-    return QString();
+    return callBackend(d->attachedBackend(), QString(), &Ifaces::Device::product);
 }
 
 QString Device::icon() const
 {
-    if (Ifaces::Device *device = backendDevice(d.data())) {
-        return device->icon();
-    }
-    return QString();
+    return callBackend(d->attachedBackend(), QString(), &Ifaces::Device::icon);
 }
 
 QStringList Device::emblems() const
 {
-    if (Ifaces::Device *device = backendDevice(d.data())) {
-        return device->emblems();
-    }
-    return QStringList();
+    return callBackend(d->attachedBackend(), QStringList(), &Ifaces::Device::emblems);
 }
 
 QString Device::displayName() const
 {
-    if (Ifaces::Device *device = backendDevice(d.data())) {
-        return device->displayName();
-    }
-    return QString();
+    return callBackend(d->attachedBackend(), QString(), &Ifaces::Device::displayName);
 }
 
 QString Device::description() const
 {
-    if (Ifaces::Device *device = backendDevice(d.data())) {
-        return device->description();
-    }
-    return QString();
+    return callBackend(d->attachedBackend(), QString(), &Ifaces::Device::description);
 }
 
 bool Device::isDeviceInterface(const DeviceInterface::Type &type) const
 {
-    if (Ifaces::Device *device = backendDevice(d.data())) {
-        return device->offersInterface(type);
-    }
-    return false;
+    return callBackend(d->attachedBackend(), false, &Ifaces::Device::offersInterface, type);
 }
 
 DeviceInterface *Device::asDeviceInterface(const DeviceInterface::Type &type)

@@ -6,16 +6,6 @@
 
 using namespace Hardel;
 
-namespace
-{
-// Registered when the library is loaded, before any thread can race on Qt's type table.
-void registerEnumerations()
-{
-    qRegisterMetaType<DeviceInterface::Type>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerEnumerations)
-
 // ---------------------------------------------------------------------------------------------
 // DeviceInterfacePrivate
 

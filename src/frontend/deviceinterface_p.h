@@ -21,6 +21,28 @@ namespace Hardel
 {
 class DevicePrivate;
 
+/**
+ * The one getter convention of the library's handles: cast @p backend to the backend contract
+ * @p Iface by its identifier and call @p op, or answer @p fallback when the object is gone or
+ * does not implement the contract.
+ */
+template<class Iface, class R, class Ret, class... Params, class... Args>
+R callBackend(QObject *backend, R fallback, Ret (Iface::*op)(Params...) const, Args &&...args)
+{
+    if (Iface *iface = qobject_cast<Iface *>(backend)) {
+        return R((iface->*op)(std::forward<Args>(args)...));
+    }
+    return fallback;
+}
+template<class Iface, class R, class Ret, class... Params, class... Args>
+R callBackend(QObject *backend, R fallback, Ret (Iface::*op)(Params...), Args &&...args)
+{
+    if (Iface *iface = qobject_cast<Iface *>(backend)) {
+        return R((iface->*op)(std::forward<Args>(args)...));
+    }
+    return fallback;
+}
+
 class HARDEL_EXPORT DeviceInterfacePrivate
 {
 public:
@@ -33,26 +55,16 @@ public:
     DevicePrivate *deviceRecord() const;
     void setDeviceRecord(DevicePrivate *record);
 
-    /**
-     * The one getter convention of every typed interface: cast the backend object to the
-     * backend contract @p Iface by its identifier and call @p op, or answer @p fallback
-     * when the object is gone or does not implement the contract.
-     */
+    /// callBackend() on this interface's backend object.
     template<class Iface, class R, class Ret, class... Params, class... Args>
     R call(R fallback, Ret (Iface::*op)(Params...) const, Args &&...args) const
     {
-        if (Iface *iface = qobject_cast<Iface *>(backend())) {
-            return R((iface->*op)(std::forward<Args>(args)...));
-        }
-        return fallback;
+        return callBackend(backend(), fallback, op, std::forward<Args>(args)...);
     }
     template<class Iface, class R, class Ret, class... Params, class... Args>
     R call(R fallback, Ret (Iface::*op)(Params...), Args &&...args) const
     {
-        if (Iface *iface = qobject_cast<Iface *>(backend())) {
-            return R((iface->*op)(std::forward<Args>(args)...));
-        }
-        return fallback;
+        return callBackend(backend(), fallback, op, std::forward<Args>(args)...);
     }
 
     /**

@@ -10,9 +10,40 @@
 //
 
 #include <QtCore/QMetaType>
+#include <QtCore/QVariant>
 
 namespace Hardel
 {
+/**
+ * The number that @p value holds, in @p number: an enumeration or a flag set (QFlags holds one
+ * integer) is a plain integer underneath, read as such, since a registered flag type need not
+ * convert to a number; any other value as it converts. False when it holds no number.
+ */
+inline bool integerOf(const QVariant &value, qint64 *number)
+{
+    if (!value.isValid()) {
+        return false;
+    }
+    if (value.userType() >= QMetaType::User) {
+        switch (QMetaType::sizeOf(value.userType())) {
+        case 4:
+            *number = *static_cast<const qint32 *>(value.constData());
+            return true;
+        case 8:
+            *number = *static_cast<const qint64 *>(value.constData());
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool ok = false;
+    const qlonglong converted = value.toLongLong(&ok);
+    if (ok) {
+        *number = converted;
+    }
+    return ok;
+}
+
 /**
  * Makes a flag-set property read the same whoever asked first. Without this, QObject::property()
  * gives a plain int until something registers the flag type (value<Flags>() does), and from then

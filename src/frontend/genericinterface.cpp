@@ -7,18 +7,6 @@
 
 using namespace Hardel;
 
-namespace
-{
-// String-based connections and signal spies on propertyChanged need the map type by name.
-// Registered when the library is loaded, before any thread can race on Qt's type table.
-void registerTypes()
-{
-    qRegisterMetaType<QMap<QString, int>>("QMap<QString,int>");
-    qRegisterMetaType<GenericInterface::PropertyChange>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerTypes)
-
 GenericInterface::GenericInterface(QObject *backendObject)
     : DeviceInterface(*new GenericInterfacePrivate(), backendObject)
 {

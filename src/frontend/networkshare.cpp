@@ -5,17 +5,6 @@
 
 using namespace Hardel;
 
-namespace
-{
-// Known by name, so that reading type gives a ShareType value. Registered when the library is
-// loaded, before any thread can race on Qt's type table.
-void registerEnumerations()
-{
-    qRegisterMetaType<NetworkShare::ShareType>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerEnumerations)
-
 NetworkShare::NetworkShare(QObject *backendObject)
     : DeviceInterface(*new NetworkSharePrivate(), backendObject)
 {

@@ -1,21 +1,8 @@
 #include <Hardel/Ifaces/opticaldisc.h>
 #include <Hardel/opticaldisc.h>
-#include <Hardel/private/flagvariant_p.h>
 #include <Hardel/private/opticaldisc_p.h>
 
 using namespace Hardel;
-
-namespace
-{
-// Registered when the library is loaded, before any thread can race on Qt's type table.
-void registerTypes()
-{
-    qRegisterMetaType<OpticalDisc::ContentType>();
-    registerFlagConversions<OpticalDisc::ContentTypes>();
-    qRegisterMetaType<OpticalDisc::DiscType>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerTypes)
 
 OpticalDisc::OpticalDisc(QObject *backendObject)
     : StorageVolume(*new OpticalDiscPrivate(), backendObject)
@@ -26,36 +13,30 @@ OpticalDisc::~OpticalDisc() = default;
 
 OpticalDisc::ContentTypes OpticalDisc::availableContent() const
 {
-    Q_D(const OpticalDisc);
-    return d->call<Ifaces::OpticalDisc>(ContentTypes(NoContent), &Ifaces::OpticalDisc::availableContent);
+    return d_func()->call(ContentTypes(NoContent), &Ifaces::OpticalDisc::availableContent);
 }
 
 OpticalDisc::DiscType OpticalDisc::discType() const
 {
-    Q_D(const OpticalDisc);
-    return d->call<Ifaces::OpticalDisc>(UnknownDiscType, &Ifaces::OpticalDisc::discType);
+    return d_func()->call(UnknownDiscType, &Ifaces::OpticalDisc::discType);
 }
 
 bool OpticalDisc::isAppendable() const
 {
-    Q_D(const OpticalDisc);
-    return d->call<Ifaces::OpticalDisc>(false, &Ifaces::OpticalDisc::isAppendable);
+    return d_func()->call(false, &Ifaces::OpticalDisc::isAppendable);
 }
 
 bool OpticalDisc::isBlank() const
 {
-    Q_D(const OpticalDisc);
-    return d->call<Ifaces::OpticalDisc>(false, &Ifaces::OpticalDisc::isBlank);
+    return d_func()->call(false, &Ifaces::OpticalDisc::isBlank);
 }
 
 bool OpticalDisc::isRewritable() const
 {
-    Q_D(const OpticalDisc);
-    return d->call<Ifaces::OpticalDisc>(false, &Ifaces::OpticalDisc::isRewritable);
+    return d_func()->call(false, &Ifaces::OpticalDisc::isRewritable);
 }
 
 qulonglong OpticalDisc::capacity() const
 {
-    Q_D(const OpticalDisc);
-    return d->call<Ifaces::OpticalDisc>(qulonglong(0), &Ifaces::OpticalDisc::capacity);
+    return d_func()->call(qulonglong(0), &Ifaces::OpticalDisc::capacity);
 }

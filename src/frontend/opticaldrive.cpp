@@ -1,20 +1,8 @@
 #include <Hardel/Ifaces/opticaldrive.h>
 #include <Hardel/opticaldrive.h>
-#include <Hardel/private/flagvariant_p.h>
 #include <Hardel/private/opticaldrive_p.h>
 
 using namespace Hardel;
-
-namespace
-{
-// Registered when the library is loaded, before any thread can race on Qt's type table.
-void registerTypes()
-{
-    qRegisterMetaType<OpticalDrive::MediumType>();
-    registerFlagConversions<OpticalDrive::MediumTypes>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerTypes)
 
 OpticalDrive::OpticalDrive(QObject *backendObject)
     : StorageDrive(*new OpticalDrivePrivate(), backendObject)
@@ -30,30 +18,25 @@ OpticalDrive::~OpticalDrive() = default;
 
 OpticalDrive::MediumTypes OpticalDrive::supportedMedia() const
 {
-    Q_D(const OpticalDrive);
-    return d->call<Ifaces::OpticalDrive>(MediumTypes(), &Ifaces::OpticalDrive::supportedMedia);
+    return d_func()->call(MediumTypes(), &Ifaces::OpticalDrive::supportedMedia);
 }
 
 int OpticalDrive::readSpeed() const
 {
-    Q_D(const OpticalDrive);
-    return d->call<Ifaces::OpticalDrive>(0, &Ifaces::OpticalDrive::readSpeed);
+    return d_func()->call(0, &Ifaces::OpticalDrive::readSpeed);
 }
 
 int OpticalDrive::writeSpeed() const
 {
-    Q_D(const OpticalDrive);
-    return d->call<Ifaces::OpticalDrive>(0, &Ifaces::OpticalDrive::writeSpeed);
+    return d_func()->call(0, &Ifaces::OpticalDrive::writeSpeed);
 }
 
 QList<int> OpticalDrive::writeSpeeds() const
 {
-    Q_D(const OpticalDrive);
-    return d->call<Ifaces::OpticalDrive>(QList<int>(), &Ifaces::OpticalDrive::writeSpeeds);
+    return d_func()->call(QList<int>(), &Ifaces::OpticalDrive::writeSpeeds);
 }
 
 bool OpticalDrive::eject()
 {
-    Q_D(OpticalDrive);
-    return d->call<Ifaces::OpticalDrive>(false, &Ifaces::OpticalDrive::eject);
+    return d_func()->call(false, &Ifaces::OpticalDrive::eject);
 }

@@ -2,6 +2,7 @@
 
 #include <Hardel/device.h>
 #include <Hardel/deviceinterface.h>
+#include <Hardel/private/flagvariant_p.h>
 #include <Hardel/private/predicate_p.h>
 
 #include "predicateparsestate_p.h"
@@ -11,10 +12,6 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVarLengthArray>
 
-#include <charconv>
-#include <climits>
-#include <cstring>
-#include <limits>
 #include <utility>
 
 namespace Hardel
@@ -32,12 +29,11 @@ QVariant enumAsInt(const QVariant &value)
 {
     bool ok = false;
     value.toInt(&ok);
-    if (ok || !value.isValid() || QMetaType::sizeOf(value.userType()) != int(sizeof(int))) {
+    qint64 number = 0;
+    if (ok || value.userType() < QMetaType::User || !integerOf(value, &number)) {
         return value;
     }
-    int bits = 0;
-    std::memcpy(&bits, value.constData(), sizeof(int));
-    return QVariant(bits);
+    return QMetaType::sizeOf(value.userType()) == int(sizeof(int)) ? QVariant(int(number)) : QVariant(qlonglong(number));
 }
 
 void printValue(const QVariant &value, QString &out)
@@ -286,6 +282,70 @@ Predicate *PredicatePrivate::adopt(Predicate::Type kind, Predicate *first, Predi
     return compound;
 }
 
+void PredicatePrivate::copyFrom(const PredicatePrivate &other)
+{
+    valid = other.valid;
+    kind = other.kind;
+    if (!isCompound(other.kind)) {
+        interfaceType = other.interfaceType;
+        propertyName = other.propertyName;
+        value = other.value;
+        comparisonOperator = other.comparisonOperator;
+        return;
+    }
+    // Held before released: the source may be this record or lie inside it.
+    Predicate *first = hold(other.firstOperand);
+    Predicate *second = hold(other.secondOperand);
+    release(std::exchange(firstOperand, first));
+    release(std::exchange(secondOperand, second));
+}
+
+void PredicatePrivate::moveFrom(PredicatePrivate &other) noexcept
+{
+    valid = other.valid;
+    kind = other.kind;
+    if (!isCompound(other.kind)) {
+        interfaceType = other.interfaceType;
+        propertyName = std::move(other.propertyName);
+        value = std::move(other.value);
+        comparisonOperator = other.comparisonOperator;
+        return;
+    }
+    // The operands left behind are released with the source.
+    std::swap(firstOperand, other.firstOperand);
+    std::swap(secondOperand, other.secondOperand);
+}
+
+Predicate *PredicatePrivate::hold(Predicate *operand)
+{
+    if (operand) {
+        operand->d->holders.ref();
+    }
+    return operand;
+}
+
+Predicate *PredicatePrivate::operandOf(const Predicate &predicate)
+{
+    Predicate *operand = new Predicate;
+    operand->d->copyFrom(*predicate.d);
+    return operand;
+}
+
+void PredicatePrivate::release(Predicate *operand)
+{
+    // Emptied before deleted, so that releasing a deep tree does not recurse.
+    WalkStack<Predicate *> pending;
+    pending.append(operand);
+    while (!pending.isEmpty()) {
+        Predicate *next = pop(pending);
+        if (next && !next->d->holders.deref()) {
+            pending.append(std::exchange(next->d->firstOperand, nullptr));
+            pending.append(std::exchange(next->d->secondOperand, nullptr));
+            delete next;
+        }
+    }
+}
+
 void PredicatePrivate::take(PredicatePrivate &other)
 {
     valid = other.valid;
@@ -294,11 +354,12 @@ void PredicatePrivate::take(PredicatePrivate &other)
     propertyName = std::move(other.propertyName);
     value = std::move(other.value);
     comparisonOperator = other.comparisonOperator;
-    delete firstOperand;
-    delete secondOperand;
-    firstOperand = other.firstOperand;
-    secondOperand = other.secondOperand;
-    other = PredicatePrivate();
+    release(std::exchange(firstOperand, std::exchange(other.firstOperand, nullptr)));
+    release(std::exchange(secondOperand, std::exchange(other.secondOperand, nullptr)));
+    other.valid = false;
+    other.kind = Predicate::PropertyMatch;
+    other.interfaceType = DeviceInterface::Unknown;
+    other.comparisonOperator = Predicate::EqualTo;
 }
 
 // Predicate
@@ -311,7 +372,13 @@ Predicate::Predicate()
 Predicate::Predicate(const Predicate &other)
     : d(new PredicatePrivate)
 {
-    *this = other;
+    d->copyFrom(*other.d);
+}
+
+Predicate::Predicate(Predicate &&other)
+    : d(new PredicatePrivate)
+{
+    d->moveFrom(*other.d);
 }
 
 Predicate::Predicate(const DeviceInterface::Type &ifaceType, const QString &property, const QVariant &value,
@@ -365,121 +432,69 @@ Predicate::Predicate(const QString &ifaceName)
 Predicate::~Predicate()
 {
     // Operands are released whatever the kind: assigning a simple predicate over a compound
-    // keeps the old operands, and they must not leak. Each operand is emptied before it is
-    // deleted, so that releasing a deep tree does not recurse.
-    WalkStack<Predicate *> pending;
-    pending.append(std::exchange(d->firstOperand, nullptr));
-    pending.append(std::exchange(d->secondOperand, nullptr));
+    // keeps the old operands, and they must not leak.
+    PredicatePrivate::release(std::exchange(d->firstOperand, nullptr));
+    PredicatePrivate::release(std::exchange(d->secondOperand, nullptr));
     delete d;
-    while (!pending.isEmpty()) {
-        if (Predicate *operand = pop(pending)) {
-            pending.append(std::exchange(operand->d->firstOperand, nullptr));
-            pending.append(std::exchange(operand->d->secondOperand, nullptr));
-            delete operand;
-        }
-    }
-}
-
-Predicate *PredicatePrivate::deepCopy(const Predicate *source)
-{
-    if (!source) {
-        return nullptr;
-    }
-    // A copy is a fresh record assigned from the source, operand by operand, without recursion.
-    struct Pending {
-        const Predicate *from;
-        Predicate *to;
-    };
-    Predicate *root = new Predicate;
-    WalkStack<Pending> stack;
-    stack.append({source, root});
-    while (!stack.isEmpty()) {
-        const Pending next = pop(stack);
-        const PredicatePrivate *from = next.from->d;
-        PredicatePrivate *to = next.to->d;
-        to->valid = from->valid;
-        to->kind = from->kind;
-        if (!isCompound(from->kind)) {
-            to->interfaceType = from->interfaceType;
-            to->propertyName = from->propertyName;
-            to->value = from->value;
-            to->comparisonOperator = from->comparisonOperator;
-            continue;
-        }
-        if (from->firstOperand) {
-            to->firstOperand = new Predicate;
-            stack.append({from->firstOperand, to->firstOperand});
-        }
-        if (from->secondOperand) {
-            to->secondOperand = new Predicate;
-            stack.append({from->secondOperand, to->secondOperand});
-        }
-    }
-    return root;
 }
 
 Predicate &Predicate::operator=(const Predicate &other)
 {
-    d->valid = other.d->valid;
-    d->kind = other.d->kind;
-    if (!PredicatePrivate::isCompound(other.d->kind)) {
-        d->interfaceType = other.d->interfaceType;
-        d->propertyName = other.d->propertyName;
-        d->value = other.d->value;
-        d->comparisonOperator = other.d->comparisonOperator;
-        return *this;
-    }
-    // Copy before releasing: the source may be this predicate or lie inside it.
-    Predicate *first = PredicatePrivate::deepCopy(other.d->firstOperand);
-    Predicate *second = PredicatePrivate::deepCopy(other.d->secondOperand);
-    delete d->firstOperand;
-    d->firstOperand = first;
-    delete d->secondOperand;
-    d->secondOperand = second;
+    d->copyFrom(*other.d);
     return *this;
 }
 
-Predicate Predicate::operator&(const Predicate &other) const
+Predicate &Predicate::operator=(Predicate &&other) noexcept
 {
-    Predicate result;
-    result.d->valid = true;
-    result.d->kind = AndMatch;
-    result.d->firstOperand = PredicatePrivate::deepCopy(this);
-    result.d->secondOperand = PredicatePrivate::deepCopy(&other);
-    return result;
-}
-
-Predicate Predicate::operator|(const Predicate &other) const
-{
-    Predicate result;
-    result.d->valid = true;
-    result.d->kind = OrMatch;
-    result.d->firstOperand = PredicatePrivate::deepCopy(this);
-    result.d->secondOperand = PredicatePrivate::deepCopy(&other);
-    return result;
+    d->moveFrom(*other.d);
+    return *this;
 }
 
 namespace
 {
-// `p &= q` is `p = p & q`, without copying p's own operands a second time: they move into the
-// new first operand. The simple fields of p stay, as assignment of a compound leaves them.
+Predicate combined(Predicate::Type kind, const Predicate &first, const Predicate &second)
+{
+    Predicate result;
+    PredicatePrivate *d = PredicatePrivate::of(result);
+    d->valid = true;
+    d->kind = kind;
+    d->firstOperand = PredicatePrivate::operandOf(first);
+    d->secondOperand = PredicatePrivate::operandOf(second);
+    return result;
+}
+}
+
+Predicate Predicate::operator&(const Predicate &other) const
+{
+    return combined(AndMatch, *this, other);
+}
+
+Predicate Predicate::operator|(const Predicate &other) const
+{
+    return combined(OrMatch, *this, other);
+}
+
+namespace
+{
+// `p &= q` is `p = p & q`, with p's own record moving into the new first operand. The simple
+// fields of p stay, as assignment of a compound leaves them.
 void combineInPlace(PredicatePrivate *d, Predicate::Type kind, const Predicate &other)
 {
-    Predicate *second = PredicatePrivate::deepCopy(&other); // first: other may be this predicate
+    Predicate *second = PredicatePrivate::operandOf(other); // first: other may be this predicate
     Predicate *first = new Predicate;
     PredicatePrivate *f = PredicatePrivate::of(*first);
     f->valid = d->valid;
     f->kind = d->kind;
     if (PredicatePrivate::isCompound(d->kind)) {
-        f->firstOperand = d->firstOperand;
-        f->secondOperand = d->secondOperand;
+        f->firstOperand = std::exchange(d->firstOperand, nullptr);
+        f->secondOperand = std::exchange(d->secondOperand, nullptr);
     } else {
         f->interfaceType = d->interfaceType;
         f->propertyName = d->propertyName;
         f->value = d->value;
         f->comparisonOperator = d->comparisonOperator;
-        delete d->firstOperand;
-        delete d->secondOperand;
+        PredicatePrivate::release(std::exchange(d->firstOperand, nullptr));
+        PredicatePrivate::release(std::exchange(d->secondOperand, nullptr));
     }
     d->firstOperand = first;
     d->secondOperand = second;
@@ -513,7 +528,7 @@ Predicate Predicate::fromString(const QString &predicate)
 Predicate PredicatePrivate::fromString(const QString &text, QStringList *messages)
 {
     PredicateParseState state(text);
-    PredicateParseState::run();
+    parsePredicate(state);
     Predicate result;
     if (Predicate *parsed = state.takeResult()) {
         // The parsed tree is nobody else's: hand its record over instead of copying it.
@@ -553,134 +568,11 @@ Predicate::ComparisonOperator Predicate::comparisonOperator() const
 
 Predicate Predicate::firstOperand() const
 {
-    return d->firstOperand ? Predicate(*d->firstOperand) : Predicate(); // a deep copy
+    return d->firstOperand ? Predicate(*d->firstOperand) : Predicate();
 }
 
 Predicate Predicate::secondOperand() const
 {
     return d->secondOperand ? Predicate(*d->secondOperand) : Predicate();
-}
-
-// PredicateParseState
-
-namespace
-{
-// The record of the fromString() call running on this thread.
-thread_local PredicateParseState *installedState = nullptr;
-}
-
-PredicateParseState::PredicateParseState(const QString &input)
-    : text(input.toLatin1())
-    , previous(installedState)
-{
-    installedState = this;
-}
-
-PredicateParseState::~PredicateParseState()
-{
-    installedState = previous;
-    delete result;
-}
-
-PredicateParseState *PredicateParseState::current()
-{
-    return installedState;
-}
-
-void PredicateParseState::setResult(Predicate *predicate)
-{
-    delete result;
-    result = predicate;
-}
-
-void PredicateParseState::clearResult()
-{
-    setResult(nullptr);
-}
-
-Predicate *PredicateParseState::takeResult()
-{
-    Predicate *taken = result;
-    result = nullptr;
-    return taken;
-}
-
-QString PredicateParseState::identifier(Span span) const
-{
-    return QString::fromLatin1(text.constData() + span.offset, span.length);
-}
-
-QString PredicateParseState::string(Span span) const
-{
-    const char *bytes = text.constData() + span.offset;
-    if (!std::memchr(bytes, '\\', size_t(span.length))) {
-        return QString::fromLatin1(bytes, span.length);
-    }
-    QString out;
-    out.reserve(span.length);
-    for (int i = 0; i < span.length; ++i) {
-        const char c = bytes[i];
-        if (c != '\\') {
-            out += QLatin1Char(c);
-            continue;
-        }
-        if (++i == span.length) {
-            break; // a trailing backslash is dropped
-        }
-        switch (bytes[i]) {
-        case '\\':
-            out += QLatin1Char('\\');
-            break;
-        case 'n':
-            out += QLatin1Char('\n');
-            break;
-        case 'r':
-            out += QLatin1Char('\r');
-            break;
-        case 't':
-            out += QLatin1Char('\t');
-            break;
-        default:
-            break; // any other escaped byte goes, with its backslash
-        }
-    }
-    return out;
-}
-
-Predicate *PredicateParseState::propertyCheck(Span iface, Span property, Predicate::ComparisonOperator op)
-{
-    return new Predicate(identifier(iface), identifier(property), value, op);
-}
-
-Predicate *PredicateParseState::interfaceCheck(Span iface) const
-{
-    return new Predicate(identifier(iface));
-}
-
-int PredicateParseState::toInt(const char *text, int length)
-{
-    int value = 0;
-    const std::from_chars_result r = std::from_chars(text, text + length, value);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Numbers beyond 32 bits saturate rather than wrap into an unrelated value.
-        return text[0] == '-' ? INT_MIN : INT_MAX;
-    }
-    return value;
-}
-
-double PredicateParseState::toDouble(const char *text, int length)
-{
-    // from_chars ignores the locale: "." is the separator whatever the application set.
-    double value = 0.0;
-    const std::from_chars_result r = std::from_chars(text, text + length, value);
-    if (r.ec == std::errc::result_out_of_range) {
-        for (const char *c = text; c < text + length && *c != '.'; ++c) {
-            if (*c != '0') {
-                return std::numeric_limits<double>::infinity();
-            }
-        }
-        return 0.0;
-    }
-    return value;
 }
 }

@@ -17,8 +17,9 @@ class PredicatePrivate;
  * \brief A device query: an interface test, a property comparison, or the AND or OR of two queries.
  * \headerfile predicate.h <Hardel/Predicate>
  *
- * Predicates are values; copies are deep and independent. Build them in code and combine them
- * with `&` and `|`, or parse their text form with fromString():
+ * Predicates are values; copies are independent, and cheap (the operands below never change,
+ * so copies share them). Build them in code and combine them with `&` and `|`, or parse their
+ * text form with fromString():
  *
  * \code
  * using Hardel::Predicate;
@@ -56,8 +57,11 @@ public:
 
     /// An invalid predicate: it matches nothing, uses no type and prints "False".
     Predicate();
-    /// A deep copy of \p other.
+    /// A copy of \p other.
     Predicate(const Predicate &other);
+    /// A copy of \p other that takes its content instead of copying it; \p other is left valid
+    /// but unspecified.
+    Predicate(Predicate &&other);
     /**
      * A property check: the device's interface \p ifaceType has the property \p property, and
      * its value compares with \p value by \p compOperator. The type is not checked.
@@ -77,9 +81,13 @@ public:
     /// Releases the predicate and its operands.
     ~Predicate();
 
-    /// Makes this predicate a deep copy of \p other.
+    /// Makes this predicate a copy of \p other.
     Predicate &operator=(const Predicate &other);
-    /// A new conjunction of copies of this predicate and \p other (`[a AND b]`).
+    /// Assignment that takes the content of \p other instead of copying it; \p other is left
+    /// valid but unspecified.
+    Predicate &operator=(Predicate &&other) noexcept;
+    /// A new conjunction of copies of this predicate and \p other (`[a AND b]`), at a cost
+    /// that does not grow with the operands: `p = p | q` in a loop builds in linear time.
     Predicate operator&(const Predicate &other) const;
     /// Makes this predicate the conjunction of itself and \p other.
     Predicate &operator&=(const Predicate &other);
@@ -127,7 +135,7 @@ public:
 
 private:
     friend class PredicatePrivate;
-    PredicatePrivate *const d;
+    PredicatePrivate *d;
 };
 }
 

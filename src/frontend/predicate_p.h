@@ -13,6 +13,7 @@
 #include <Hardel/hardel_export.h>
 #include <Hardel/predicate.h>
 
+#include <QtCore/QAtomicInt>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -20,8 +21,10 @@
 namespace Hardel
 {
 /**
- * The record of one Predicate. Never shared: a compound owns its two operands, each a
- * predicate of its own. Fields that do not belong to the kind are kept as they are.
+ * The record of one Predicate. A compound holds its two operands, each a predicate of its own
+ * on the heap. Operands never change once they are built, so copies and combinations share
+ * them instead of copying the trees below: each operand counts its holders and is deleted by
+ * the last. Fields that do not belong to the kind are kept as they are.
  */
 class HARDEL_EXPORT PredicatePrivate
 {
@@ -32,8 +35,9 @@ public:
     QString propertyName;
     QVariant value;
     Predicate::ComparisonOperator comparisonOperator = Predicate::EqualTo;
-    Predicate *firstOperand = nullptr;  // owned
-    Predicate *secondOperand = nullptr; // owned
+    Predicate *firstOperand = nullptr;  // held
+    Predicate *secondOperand = nullptr; // held
+    QAtomicInt holders = 1;             // of this record's predicate, when it is an operand
 
     static bool isCompound(Predicate::Type type)
     {
@@ -60,9 +64,18 @@ public:
      */
     static Predicate *adopt(Predicate::Type kind, Predicate *first, Predicate *second);
 
-    /// A new deep copy of @p source (null for null), made without recursion.
-    static Predicate *deepCopy(const Predicate *source);
+    /// A new operand with the content of @p source, sharing its operands.
+    static Predicate *operandOf(const Predicate &source);
+    /// @p operand (may be null), with one more holder.
+    static Predicate *hold(Predicate *operand);
+    /// Drops one holder of @p operand (may be null), deleting what nobody holds any more.
+    static void release(Predicate *operand);
 
+    /// Assignment: the kind's own fields of @p other (a compound's operands shared), the rest
+    /// left as they are.
+    void copyFrom(const PredicatePrivate &other);
+    /// Assignment as copyFrom(), taking from @p other what it can instead of copying.
+    void moveFrom(PredicatePrivate &other) noexcept;
     /// Moves the whole content of @p other into this record, leaving @p other fresh.
     void take(PredicatePrivate &other);
 

@@ -11,6 +11,9 @@
 
 %code requires {
 #include "predicateparsestate_p.h"
+
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
 }
 
 %code provides {
@@ -37,12 +40,16 @@ static void hardelprederror(yyscan_t scanner, const char *message)
 }
 }
 
+/* Values the rules build are owned by the stack until a rule takes them: a pointer each, so
+ * that the stack stays trivially copyable. */
 %union {
     Hardel::PredicateParseState::Span span;
     int intValue;
     double doubleValue;
     bool boolValue;
     Hardel::Predicate *predicate;
+    QVariant *value;
+    QStringList *items;
 }
 
 %token EQ MASK AND OR IS
@@ -52,9 +59,11 @@ static void hardelprederror(yyscan_t scanner, const char *message)
 %token <span> STRING IDENT
 
 %type <predicate> expression atom any_of all_of
+%type <value> value brace_list
+%type <items> items
 
 /* Whatever is still on the stack when a parse fails. */
-%destructor { delete $$; } <predicate>
+%destructor { delete $$; } <predicate> <value> <items>
 
 %%
 
@@ -69,8 +78,8 @@ expression
     ;
 
 atom
-    : IDENT '.' IDENT EQ value         { $$ = STATE->propertyCheck($1, $3, Hardel::Predicate::EqualTo); }
-    | IDENT '.' IDENT MASK value       { $$ = STATE->propertyCheck($1, $3, Hardel::Predicate::BitMask); }
+    : IDENT '.' IDENT EQ value         { $$ = STATE->propertyCheck($1, $3, *$5, Hardel::Predicate::EqualTo); delete $5; }
+    | IDENT '.' IDENT MASK value       { $$ = STATE->propertyCheck($1, $3, *$5, Hardel::Predicate::BitMask); delete $5; }
     | IS IDENT                         { $$ = STATE->interfaceCheck($2); }
     ;
 
@@ -83,22 +92,22 @@ all_of
     ;
 
 value
-    : STRING                           { STATE->value = QVariant(STATE->string($1)); }
-    | BOOL                             { STATE->value = QVariant($1); }
-    | INT                              { STATE->value = QVariant($1); }
-    | DOUBLE                           { STATE->value = QVariant($1); }
+    : STRING                           { $$ = new QVariant(STATE->string($1)); }
+    | BOOL                             { $$ = new QVariant($1); }
+    | INT                              { $$ = new QVariant($1); }
+    | DOUBLE                           { $$ = new QVariant($1); }
     | brace_list
     ;
 
 brace_list
-    : '{' items '}'                    { STATE->value = QVariant(STATE->items); STATE->items.clear(); }
+    : '{' items '}'                    { $$ = new QVariant(*$2); delete $2; }
     ;
 
 /* Right recursion: the innermost item is appended first, so a list is stored in reverse. */
 items
-    : %empty                           { STATE->items.clear(); }
-    | STRING                           { STATE->items.clear(); STATE->items.append(STATE->string($1)); }
-    | STRING ',' items                 { STATE->items.append(STATE->string($1)); }
+    : %empty                           { $$ = new QStringList; }
+    | STRING                           { $$ = new QStringList{STATE->string($1)}; }
+    | STRING ',' items                 { $$ = $3; $$->append(STATE->string($1)); }
     ;
 
 %%

@@ -12,7 +12,7 @@
 #include <Hardel/predicate.h>
 
 #include <QtCore/QByteArray>
-#include <QtCore/QStringList>
+#include <QtCore/QString>
 #include <QtCore/QVariant>
 
 // The scanner handle, typed here so that the parser can name it without the scanner's code.
@@ -24,9 +24,9 @@ typedef void *yyscan_t;
 namespace Hardel
 {
 /**
- * The state of one Predicate::fromString() call on one thread. A fresh record is installed for
- * each call and removed when the call ends; the scanner and the parser reach it through the
- * scanner handle.
+ * The state of one Predicate::fromString() call: the text and what the parse has found. The
+ * caller hands it to parsePredicate(); the scanner and the parser reach it through the scanner
+ * handle.
  */
 class PredicateParseState
 {
@@ -40,11 +40,6 @@ public:
     explicit PredicateParseState(const QString &input);
     ~PredicateParseState();
 
-    /// The record installed for the calling thread, or null outside fromString().
-    static PredicateParseState *current();
-
-    /// Scans and parses the installed record's text; defined beside the scanner.
-    static void run();
     /// Logs the warning for @p token, a byte that starts no token.
     void reportUnrecognized(const char *token) const;
 
@@ -59,8 +54,8 @@ public:
     /// The text of a quoted string with its escapes resolved.
     QString string(Span span) const;
 
-    /// Builds an atom from the pending value.
-    Predicate *propertyCheck(Span iface, Span property, Predicate::ComparisonOperator op);
+    /// Builds a property check atom comparing with @p value.
+    Predicate *propertyCheck(Span iface, Span property, const QVariant &value, Predicate::ComparisonOperator op) const;
     Predicate *interfaceCheck(Span iface) const;
 
     static int toInt(const char *text, int length);
@@ -69,8 +64,6 @@ public:
     Predicate *result = nullptr; // owned
     const QByteArray text;       // the Latin-1 copy; diagnostics quote it
     int position = 0;            // offset of the byte the scanner reads next
-    QVariant value;              // the value of the atom being parsed
-    QStringList items;           // the brace list being parsed
     int unrecognizedBytes = 0;   // bytes that started no token so far
     mutable QStringList messages; // every warning logged so far, for callers that show them
 
@@ -80,8 +73,10 @@ public:
 
 private:
     Q_DISABLE_COPY(PredicateParseState)
-    PredicateParseState *previous;
 };
+
+/// Scans and parses the text of @p state, leaving the result in it; defined beside the scanner.
+void parsePredicate(PredicateParseState &state);
 }
 
 #endif

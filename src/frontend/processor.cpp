@@ -2,22 +2,8 @@
 #include <Hardel/private/processor_p.h>
 
 #include <Hardel/Ifaces/processor.h>
-#include <Hardel/private/flagvariant_p.h>
 
 using namespace Hardel;
-
-namespace
-{
-// Known by name and convertible to numbers, so that reading instructionSets gives an
-// InstructionSets value whose toInt() is the bit set, whoever asked first. Registered when the
-// library is loaded, before any thread can race on Qt's type table.
-void registerTypes()
-{
-    qRegisterMetaType<Processor::InstructionSet>();
-    registerFlagConversions<Processor::InstructionSets>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerTypes)
 
 Processor::Processor(QObject *backendObject)
     : DeviceInterface(*new ProcessorPrivate(), backendObject)

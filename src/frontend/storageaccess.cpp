@@ -19,36 +19,30 @@ StorageAccess::~StorageAccess() = default;
 
 bool StorageAccess::isAccessible() const
 {
-    Q_D(const StorageAccess);
-    return d->call<Ifaces::StorageAccess>(false, &Ifaces::StorageAccess::isAccessible);
+    return d_func()->call(false, &Ifaces::StorageAccess::isAccessible);
 }
 
 QString StorageAccess::filePath() const
 {
-    Q_D(const StorageAccess);
-    return d->call<Ifaces::StorageAccess>(QString(), &Ifaces::StorageAccess::filePath);
+    return d_func()->call(QString(), &Ifaces::StorageAccess::filePath);
 }
 
 bool StorageAccess::isIgnored() const
 {
-    Q_D(const StorageAccess);
-    return d->call<Ifaces::StorageAccess>(true, &Ifaces::StorageAccess::isIgnored);
+    return d_func()->call(true, &Ifaces::StorageAccess::isIgnored);
 }
 
 bool StorageAccess::isEncrypted() const
 {
-    Q_D(const StorageAccess);
-    return d->call<Ifaces::StorageAccess>(false, &Ifaces::StorageAccess::isEncrypted);
+    return d_func()->call(false, &Ifaces::StorageAccess::isEncrypted);
 }
 
 bool StorageAccess::setup()
 {
-    Q_D(StorageAccess);
-    return d->call<Ifaces::StorageAccess>(false, &Ifaces::StorageAccess::setup);
+    return d_func()->call(false, &Ifaces::StorageAccess::setup);
 }
 
 bool StorageAccess::teardown()
 {
-    Q_D(StorageAccess);
-    return d->call<Ifaces::StorageAccess>(false, &Ifaces::StorageAccess::teardown);
+    return d_func()->call(false, &Ifaces::StorageAccess::teardown);
 }

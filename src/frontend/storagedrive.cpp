@@ -8,18 +8,6 @@
 
 using namespace Hardel;
 
-namespace
-{
-// Known by name, so that reading bus or driveType gives a value of the enumeration. Registered
-// when the library is loaded, before any thread can race on Qt's type table.
-void registerEnumerations()
-{
-    qRegisterMetaType<StorageDrive::Bus>();
-    qRegisterMetaType<StorageDrive::DriveType>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerEnumerations)
-
 StorageDrive::StorageDrive(QObject *backendObject)
     : DeviceInterface(*new StorageDrivePrivate(), backendObject)
 {
@@ -34,32 +22,27 @@ StorageDrive::~StorageDrive() = default;
 
 StorageDrive::Bus StorageDrive::bus() const
 {
-    Q_D(const StorageDrive);
-    return d->call<Ifaces::StorageDrive>(Platform, &Ifaces::StorageDrive::bus);
+    return d_func()->call(Platform, &Ifaces::StorageDrive::bus);
 }
 
 StorageDrive::DriveType StorageDrive::driveType() const
 {
-    Q_D(const StorageDrive);
-    return d->call<Ifaces::StorageDrive>(HardDisk, &Ifaces::StorageDrive::driveType);
+    return d_func()->call(HardDisk, &Ifaces::StorageDrive::driveType);
 }
 
 bool StorageDrive::isRemovable() const
 {
-    Q_D(const StorageDrive);
-    return d->call<Ifaces::StorageDrive>(false, &Ifaces::StorageDrive::isRemovable);
+    return d_func()->call(false, &Ifaces::StorageDrive::isRemovable);
 }
 
 bool StorageDrive::isHotpluggable() const
 {
-    Q_D(const StorageDrive);
-    return d->call<Ifaces::StorageDrive>(false, &Ifaces::StorageDrive::isHotpluggable);
+    return d_func()->call(false, &Ifaces::StorageDrive::isHotpluggable);
 }
 
 qulonglong StorageDrive::size() const
 {
-    Q_D(const StorageDrive);
-    return d->call<Ifaces::StorageDrive>(qulonglong(0), &Ifaces::StorageDrive::size);
+    return d_func()->call(qulonglong(0), &Ifaces::StorageDrive::size);
 }
 
 bool StorageDrive::isInUse() const

@@ -4,17 +4,6 @@
 
 using namespace Hardel;
 
-namespace
-{
-// Known by name, so that reading usage gives a UsageType value. Registered when the library is
-// loaded: the first registration writes Qt's type table, which threads must not race on.
-void registerEnumerations()
-{
-    qRegisterMetaType<StorageVolume::UsageType>();
-}
-}
-Q_CONSTRUCTOR_FUNCTION(registerEnumerations)
-
 StorageVolume::StorageVolume(QObject *backendObject)
     : DeviceInterface(*new StorageVolumePrivate(), backendObject)
 {
@@ -29,43 +18,36 @@ StorageVolume::~StorageVolume() = default;
 
 bool StorageVolume::isIgnored() const
 {
-    Q_D(const StorageVolume);
-    return d->call<Ifaces::StorageVolume>(true, &Ifaces::StorageVolume::isIgnored);
+    return d_func()->call(true, &Ifaces::StorageVolume::isIgnored);
 }
 
 StorageVolume::UsageType StorageVolume::usage() const
 {
-    Q_D(const StorageVolume);
-    return d->call<Ifaces::StorageVolume>(Unused, &Ifaces::StorageVolume::usage);
+    return d_func()->call(Unused, &Ifaces::StorageVolume::usage);
 }
 
 QString StorageVolume::fsType() const
 {
-    Q_D(const StorageVolume);
-    return d->call<Ifaces::StorageVolume>(QString(), &Ifaces::StorageVolume::fsType);
+    return d_func()->call(QString(), &Ifaces::StorageVolume::fsType);
 }
 
 QString StorageVolume::label() const
 {
-    Q_D(const StorageVolume);
-    return d->call<Ifaces::StorageVolume>(QString(), &Ifaces::StorageVolume::label);
+    return d_func()->call(QString(), &Ifaces::StorageVolume::label);
 }
 
 QString StorageVolume::uuid() const
 {
-    Q_D(const StorageVolume);
     // Predicates and callers compare UUIDs as text, so they always see one letter case.
-    return d->call<Ifaces::StorageVolume>(QString(), &Ifaces::StorageVolume::uuid).toLower();
+    return d_func()->call(QString(), &Ifaces::StorageVolume::uuid).toLower();
 }
 
 qulonglong StorageVolume::size() const
 {
-    Q_D(const StorageVolume);
-    return d->call<Ifaces::StorageVolume>(qulonglong(0), &Ifaces::StorageVolume::size);
+    return d_func()->call(qulonglong(0), &Ifaces::StorageVolume::size);
 }
 
 Device StorageVolume::encryptedContainer() const
 {
-    Q_D(const StorageVolume);
-    return Device(d->call<Ifaces::StorageVolume>(QString(), &Ifaces::StorageVolume::encryptedContainerUdi));
+    return Device(d_func()->call(QString(), &Ifaces::StorageVolume::encryptedContainerUdi));
 }

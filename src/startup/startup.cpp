@@ -1,13 +1,13 @@
-// What the library does by itself when it is loaded: register the error enumeration that the
-// completion signals carry, and load its translation catalogue into the application.
+// What the library does by itself when it is loaded: register its meta-types (the error
+// enumeration that the completion signals carry first), and load its translation catalogue
+// into the application.
 
-#include <Hardel/errortype.h>
 #include <Hardel/private/cataloguepath_p.h>
+#include <Hardel/private/metatypes_p.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QLocale>
-#include <QtCore/QMetaType>
 #include <QtCore/QObject>
 #include <QtCore/QThread>
 #include <QtCore/QTimerEvent>
@@ -122,12 +122,9 @@ void startupLoadCatalogues()
     QCoreApplication::postEvent(loader, new QTimerEvent(0), Qt::HighEventPriority);
 }
 
-// Signals carrying the enumeration are connected and queued by their signature text, so the
-// name must be known before any such connection is made. Qt caches the id atomically and
-// registers only while it is still unset; later argument registrations reuse it.
-void registerErrorType()
+void registerTypes()
 {
-    qRegisterMetaType<Hardel::ErrorType>("Hardel::ErrorType");
+    Hardel::registerMetaTypes();
 }
 
 void registerCatalogueLoader()
@@ -137,5 +134,5 @@ void registerCatalogueLoader()
 }
 
 // Dynamic initialisation runs in definition order within this file.
-Q_CONSTRUCTOR_FUNCTION(registerErrorType)
+Q_CONSTRUCTOR_FUNCTION(registerTypes)
 Q_CONSTRUCTOR_FUNCTION(registerCatalogueLoader)

@@ -102,6 +102,9 @@ private Q_SLOTS:
     void printing();
     void combination();
     void copiesAreDeep();
+    void buildingByAssignment_data();
+    void buildingByAssignment();
+    void moves();
     void usedTypes_data();
     void usedTypes();
     void propertyComparison_data();
@@ -273,6 +276,84 @@ void PredicateModelTest::copiesAreDeep()
     const Predicate kept = assigned;
     assigned |= is(DeviceInterface::Block);
     QCOMPARE(kept.toString(), original.toString());
+}
+
+void PredicateModelTest::buildingByAssignment_data()
+{
+    QTest::addColumn<int>("terms");
+    QTest::addColumn<bool>("conjunction");
+
+    QTest::addRow("one term") << 1 << false;
+    QTest::addRow("two terms") << 2 << false;
+    QTest::addRow("300 terms, OR") << 300 << false;
+    QTest::addRow("300 terms, AND") << 300 << true;
+}
+
+void PredicateModelTest::buildingByAssignment()
+{
+    QFETCH(int, terms);
+    QFETCH(bool, conjunction);
+
+    // p = p | q, p |= q and the text form build the same tree, and the operands shared between
+    // the steps leave every intermediate result as it was.
+    auto term = [](int i) { return Predicate(DeviceInterface::Battery, QStringLiteral("chargePercent"), i); };
+    Predicate assigned = term(0);
+    Predicate combinedInPlace = term(0);
+    QString text = term(0).toString();
+    QList<Predicate> steps{assigned};
+    for (int i = 1; i < terms; ++i) {
+        assigned = conjunction ? assigned & term(i) : assigned | term(i);
+        if (conjunction) {
+            combinedInPlace &= term(i);
+        } else {
+            combinedInPlace |= term(i);
+        }
+        text = QStringLiteral("[%1 %2 %3]").arg(text, QLatin1String(conjunction ? "AND" : "OR"), term(i).toString());
+        steps.append(assigned);
+    }
+    QCOMPARE(assigned.toString(), text);
+    QCOMPARE(combinedInPlace.toString(), text);
+    QCOMPARE(Predicate::fromString(text).toString(), text);
+    QCOMPARE(dump(assigned), dump(Predicate::fromString(text)));
+    for (int i = 0; i < steps.size(); ++i) {
+        QCOMPARE(steps.at(i).secondOperand().toString(), i == 0 ? QStringLiteral("False") : term(i).toString());
+    }
+    // Each step outlives the ones it was built from.
+    const Predicate last = steps.last();
+    steps.clear();
+    assigned = Predicate();
+    QCOMPARE(last.toString(), text);
+}
+
+void PredicateModelTest::moves()
+{
+    const Predicate a = is(DeviceInterface::Battery);
+    const Predicate check(DeviceInterface::Processor, QStringLiteral("number"), 1);
+
+    Predicate source = a | check;
+    const Predicate moved(std::move(source));
+    QCOMPARE(moved.toString(), QStringLiteral("[IS Battery OR Processor.number == 1]"));
+    source = a; // a moved-from predicate takes a new value
+    QCOMPARE(source.toString(), QStringLiteral("IS Battery"));
+
+    // Moving assigns as copying does: a compound leaves the fields it does not use as they
+    // were, a simple predicate the operands.
+    Predicate target = check;
+    target = a & a;
+    QCOMPARE(target.toString(), QStringLiteral("[IS Battery AND IS Battery]"));
+    QCOMPARE(target.propertyName(), QStringLiteral("number"));
+    target = Predicate(check);
+    QCOMPARE(target.toString(), check.toString());
+    QCOMPARE(target.firstOperand().toString(), QStringLiteral("IS Battery"));
+    Predicate copied = check;
+    copied = a & a;
+    copied = check;
+    QCOMPARE(dump(copied.firstOperand()), dump(target.firstOperand()));
+
+    Predicate self = a | check;
+    Predicate &alias = self;
+    self = std::move(alias);
+    QCOMPARE(self.toString(), QStringLiteral("[IS Battery OR Processor.number == 1]"));
 }
 
 void PredicateModelTest::usedTypes_data()

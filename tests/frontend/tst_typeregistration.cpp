@@ -3,10 +3,50 @@
 // create their first interfaces at the same time write Qt's type table together, and made a
 // flag property read as a plain int or as its own type depending on what had run before.
 
-#include <Hardel/deviceinterface.h>
+#include <Hardel/Battery>
+#include <Hardel/Block>
+#include <Hardel/Camera>
+#include <Hardel/GenericInterface>
+#include <Hardel/NetworkShare>
+#include <Hardel/OpticalDisc>
+#include <Hardel/OpticalDrive>
+#include <Hardel/PortableMediaPlayer>
+#include <Hardel/Processor>
+#include <Hardel/StorageAccess>
+#include <Hardel/StorageDrive>
+#include <Hardel/StorageVolume>
+#include <Hardel/errortype.h>
 
+#include <QtCore/QMetaEnum>
 #include <QtCore/QMetaType>
+#include <QtCore/QSet>
 #include <QtTest/QTest>
+
+namespace
+{
+// The library's registration list, as a table: every enumeration and flag set of the typed
+// interfaces and of the namespace, and the types the signals carry.
+const char *const registered[] = {
+    "Hardel::ErrorType",
+    "Hardel::DeviceInterface::Type",
+    "Hardel::StorageDrive::Bus",
+    "Hardel::StorageDrive::DriveType",
+    "Hardel::StorageVolume::UsageType",
+    "Hardel::OpticalDrive::MediumType",
+    "Hardel::OpticalDrive::MediumTypes",
+    "Hardel::OpticalDisc::ContentType",
+    "Hardel::OpticalDisc::ContentTypes",
+    "Hardel::OpticalDisc::DiscType",
+    "Hardel::Battery::BatteryType",
+    "Hardel::Battery::ChargeState",
+    "Hardel::Battery::Technology",
+    "Hardel::Processor::InstructionSet",
+    "Hardel::Processor::InstructionSets",
+    "Hardel::NetworkShare::ShareType",
+    "Hardel::GenericInterface::PropertyChange",
+    "QMap<QString,int>",
+};
+}
 
 class TestTypeRegistration : public QObject
 {
@@ -17,32 +57,13 @@ private Q_SLOTS:
     void knownByNameAtLoad();
     void flagSetsConvertToNumbers_data();
     void flagSetsConvertToNumbers();
+    void everyEnumerationIsListed();
 };
 
 void TestTypeRegistration::knownByNameAtLoad_data()
 {
     QTest::addColumn<QByteArray>("name");
-    const char *const names[] = {
-        "Hardel::ErrorType",
-        "Hardel::DeviceInterface::Type",
-        "Hardel::StorageDrive::Bus",
-        "Hardel::StorageDrive::DriveType",
-        "Hardel::StorageVolume::UsageType",
-        "Hardel::OpticalDrive::MediumType",
-        "Hardel::OpticalDrive::MediumTypes",
-        "Hardel::OpticalDisc::ContentType",
-        "Hardel::OpticalDisc::ContentTypes",
-        "Hardel::OpticalDisc::DiscType",
-        "Hardel::Battery::BatteryType",
-        "Hardel::Battery::ChargeState",
-        "Hardel::Battery::Technology",
-        "Hardel::Processor::InstructionSet",
-        "Hardel::Processor::InstructionSets",
-        "Hardel::NetworkShare::ShareType",
-        "Hardel::GenericInterface::PropertyChange",
-        "QMap<QString,int>",
-    };
-    for (const char *name : names)
+    for (const char *name : registered)
         QTest::newRow(name) << QByteArray(name);
 }
 
@@ -69,6 +90,39 @@ void TestTypeRegistration::flagSetsConvertToNumbers()
     for (int number : {int(QMetaType::Int), int(QMetaType::UInt), int(QMetaType::LongLong), int(QMetaType::ULongLong)})
         QVERIFY2(QMetaType::hasRegisteredConverterFunction(id, number), QMetaType::typeName(number));
     QVERIFY(QMetaType::hasRegisteredConverterFunction(QMetaType::Int, id));
+}
+
+// An enumeration added to an interface and left out of the list would read as a plain int.
+void TestTypeRegistration::everyEnumerationIsListed()
+{
+    const QMetaObject *const scopes[] = {
+        &Hardel::staticMetaObject,
+        &Hardel::DeviceInterface::staticMetaObject,
+        &Hardel::GenericInterface::staticMetaObject,
+        &Hardel::Processor::staticMetaObject,
+        &Hardel::Block::staticMetaObject,
+        &Hardel::StorageAccess::staticMetaObject,
+        &Hardel::StorageDrive::staticMetaObject,
+        &Hardel::OpticalDrive::staticMetaObject,
+        &Hardel::StorageVolume::staticMetaObject,
+        &Hardel::OpticalDisc::staticMetaObject,
+        &Hardel::Camera::staticMetaObject,
+        &Hardel::PortableMediaPlayer::staticMetaObject,
+        &Hardel::Battery::staticMetaObject,
+        &Hardel::NetworkShare::staticMetaObject,
+    };
+    QSet<QByteArray> declared;
+    for (const QMetaObject *scope : scopes) {
+        for (int i = scope->enumeratorOffset(); i < scope->enumeratorCount(); ++i) {
+            const QMetaEnum e = scope->enumerator(i);
+            declared.insert(QByteArray(e.scope()) + "::" + e.name());
+        }
+    }
+    QSet<QByteArray> listed;
+    for (const char *name : registered)
+        listed.insert(QByteArray(name));
+    listed.remove("QMap<QString,int>");
+    QCOMPARE(declared, listed);
 }
 
 QTEST_GUILESS_MAIN(TestTypeRegistration)

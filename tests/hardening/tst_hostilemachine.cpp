@@ -7,12 +7,19 @@
 #include <Hardel/Device>
 #include <Hardel/GenericInterface>
 #include <Hardel/private/fakedevice.h>
+#include <Hardel/private/fakemachinefile.h>
 #include <Hardel/private/fakemanager.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtTest/QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
@@ -114,6 +121,10 @@ private Q_SLOTS:
     void hostileValues_data();
     void hostileValues();
     void fiftyMegabyteMachine();
+    void notAMachineFile_data();
+    void notAMachineFile();
+    void encodingErrorPosition_data();
+    void encodingErrorPosition();
 
 private:
     QTemporaryDir m_dir;
@@ -386,6 +397,96 @@ void TestHostileMachine::fiftyMegabyteMachine()
     QCOMPARE(m_log->take(), QStringList());
     QCOMPARE(listed, devices + 2);
     QCOMPARE(sized, 1); // device 3
+}
+
+void TestHostileMachine::notAMachineFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("warning"); // after the signature and before the path
+
+    const QString notRegular = QStringLiteral("Error while opening a file that is not a regular file: ");
+    QTest::addRow("FIFO without a writer") << QStringLiteral("fifo") << notRegular;
+    QTest::addRow("directory") << QStringLiteral("directory") << notRegular;
+    QTest::addRow("/dev/zero") << QStringLiteral("/dev/zero") << notRegular;
+    QTest::addRow("symbolic link to a FIFO") << QStringLiteral("link to fifo") << notRegular;
+    QTest::addRow("one byte over the size limit")
+        << QStringLiteral("oversize") << QStringLiteral("Error while opening a file larger than %1 bytes: ").arg(FakeMachineFile::maximumFileSize);
+}
+
+void TestHostileMachine::notAMachineFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, warning);
+
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = kind.startsWith(QLatin1Char('/')) ? kind : dir.filePath(QStringLiteral("machine.xml"));
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("fifo") || kind == QLatin1String("link to fifo")) {
+        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("fifo")));
+        QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+        if (kind == QLatin1String("link to fifo")) {
+            QVERIFY(::symlink(fifo.constData(), name.constData()) == 0);
+        } else {
+            path = QFile::decodeName(fifo);
+        }
+    } else if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("machine.xml")));
+    } else if (kind == QLatin1String("oversize")) {
+        // Sparse: no disk space, and nothing of it may be read.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(FakeMachineFile::maximumFileSize + 1));
+    }
+
+    // Bounded by a wait rather than by the test runner: a reader stuck on the FIFO is released
+    // by a writer that comes and goes, and the test fails.
+    QStringList listed{QStringLiteral("not run")};
+    QScopedPointer<QThread> thread(QThread::create([&] {
+        FakeManager manager(nullptr, path);
+        listed = manager.allUdis();
+    }));
+    thread->start();
+    const bool finished = thread->wait(30000);
+    if (!finished) {
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        thread->wait();
+    }
+    QVERIFY2(finished, "the manager blocked on the file");
+    QCOMPARE(m_log->take(), QStringList{QLatin1String(parseSignature()) + warning + QLatin1Char(' ') + QLatin1Char('"') + path + QLatin1Char('"')});
+    QCOMPARE(listed, QStringList());
+}
+
+void TestHostileMachine::encodingErrorPosition_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column"); // characters before the bad one on its line
+
+    const QByteArray head = "<machine>\n<device udi=\"" + fakeUdi("a") + "\">\n";
+    QTest::addRow("bad byte on line 3") << head + "<property key=\"name\">bad \xff</property></device></machine>\n" << 3 << 25;
+    QTest::addRow("first byte") << QByteArray("\xff<machine/>") << 1 << 0;
+    QTest::addRow("truncated sequence after text with two-byte characters")
+        << head + "<property key=\"name\">Gr\xc3\xbc\xc3\x9f\xc3\x28</property></device></machine>\n" << 3 << 25;
+    QTest::addRow("after 5000 lines, past the reader's first chunk")
+        << head + QByteArray("<!-- padding -->\r\n").repeated(5000) + "<property key=\"name\">\xed\xa0\x80</property></device></machine>\n"
+        << 5003 << 21;
+}
+
+void TestHostileMachine::encodingErrorPosition()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QFETCH(int, column);
+
+    FakeMachineFile::Refusal refusal;
+    QVERIFY(!FakeMachineFile::read(content, [](const QString &, const QMap<QString, QVariant> &) {}, &refusal));
+    QCOMPARE(refusal.reason, QStringLiteral("Encountered incorrectly encoded content"));
+    QCOMPARE(refusal.line, qint64(line));
+    QCOMPARE(refusal.column, qint64(column));
 }
 
 QTEST_GUILESS_MAIN(TestHostileMachine)

@@ -8,6 +8,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <sys/stat.h>
+
 namespace
 {
 // A device element on one line, so that positions are easy to read off the table below.
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void problems_data();
     void problems();
     void textReport();
+    void unreadable_data();
     void unreadable();
 
 private:
@@ -178,6 +181,10 @@ void TestHardelCheck::problems_data()
                    + prop("interfaces", "Block,,StorageVolume") + "\n  </device>\n")
         << QStringLiteral("unknown-interface") << QByteArray("<property") << 0 << 0;
 
+    QTest::addRow("bad byte where it stands")
+        << machine(device("a", prop("name", "A")) + device("b", prop("name", "bad \xff byte")))
+        << QStringLiteral("xml-error") << QByteArray("\xff") << 0 << 0;
+
     // What the backend reads as intended is clean.
     QTest::addRow("word on a device without the interface") << machine(device("a", prop("bus", "USB"))) << QString() << QByteArray() << 0 << 0;
     QTest::addRow("media list simplified") << machine(device("a", prop("interfaces", "OpticalDrive") + prop("supportedMedia", " cdr,dvd ")))
@@ -240,13 +247,43 @@ void TestHardelCheck::textReport()
     QCOMPARE(run.outLines(), expected);
 }
 
+void TestHardelCheck::unreadable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::addRow("missing") << QStringLiteral("missing") << QString();
+    // Refused before anything is read: a FIFO without a writer would block, /dev/zero never ends.
+    QTest::addRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("not a regular file");
+    QTest::addRow("directory") << QStringLiteral("directory") << QStringLiteral("not a regular file");
+    QTest::addRow("/dev/zero") << QStringLiteral("/dev/zero") << QStringLiteral("not a regular file");
+    QTest::addRow("one byte over 1 GiB") << QStringLiteral("oversize") << QStringLiteral("larger than 1073741824 bytes");
+}
+
 void TestHardelCheck::unreadable()
 {
-    const HardelRun run = runHardel({QStringLiteral("check"), m_dir.path() + QStringLiteral("/missing.xml")});
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("machine.xml"));
+    if (kind.startsWith(QLatin1Char('/'))) {
+        path = kind;
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("machine.xml")));
+    } else if (kind == QLatin1String("oversize")) {
+        QFile file(path); // sparse: it takes no disk space, and nothing of it may be read
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize((qint64(1) << 30) + 1));
+    }
+    const HardelRun run = runHardel({QStringLiteral("check"), path});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QString());
-    QVERIFY2(run.err.contains(QLatin1String("cannot read")), qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(QStringLiteral("hardel check: cannot read %1: %2").arg(path, reason)), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestHardelCheck)

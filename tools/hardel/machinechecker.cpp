@@ -4,15 +4,13 @@
 #include <Hardel/private/fakemachinefile.h>
 #include <Hardel/private/fakewords.h>
 
-#include <QtCore/QBuffer>
+#include <QtCore/QIODevice>
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QMap>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QSet>
-#include <QtCore/QTextCodec>
 #include <QtCore/QVector>
-#include <QtCore/QXmlStreamReader>
 
 #include <algorithm>
 
@@ -23,10 +21,7 @@ using Hardel::Backends::Fake::FakeWords;
 
 namespace
 {
-struct Position {
-    int line;
-    int column;
-};
+using Position = FakeMachineFile::Position;
 
 struct PropertyRecord {
     QString key;
@@ -64,20 +59,6 @@ QHash<QString, DeviceInterface::Type> interfaceKeys()
     return keys;
 }
 
-// The simulated optical classes derive from the storage ones, so a key of a storage drive is
-// read by an optical drive as well, and a key of a volume by an optical disc.
-QList<DeviceInterface::Type> readersOf(DeviceInterface::Type type)
-{
-    switch (type) {
-    case DeviceInterface::StorageDrive:
-        return {DeviceInterface::StorageDrive, DeviceInterface::OpticalDrive};
-    case DeviceInterface::StorageVolume:
-        return {DeviceInterface::StorageVolume, DeviceInterface::OpticalDisc};
-    default:
-        return {type};
-    }
-}
-
 QString suggestion(const QString &piece, const QStringList &candidates)
 {
     const QString trimmed = piece.trimmed();
@@ -94,7 +75,9 @@ QString suggestion(const QString &piece, const QStringList &candidates)
     return QString();
 }
 
-class Checker
+// Turns what the simulated backend's reader reports into device records and the problems that
+// show while reading.
+class Checker : public FakeMachineFile::Visitor
 {
 public:
     QList<MachineChecker::Problem> problems;
@@ -104,8 +87,45 @@ public:
         problems.append({kind, at.line, at.column, message});
     }
 
-    void read(QIODevice *device);
+    void read(const QByteArray &data);
     void checkDevices();
+    QStringList loadedUdis() const;
+
+    bool wantsPositions() const override { return true; }
+    void deviceBegins(const QString &udi, bool hasUdi, Position at) override
+    {
+        m_devices.append({udi, hasUdi, at, {}, {}});
+    }
+    void property(const QString &key, bool hasKey, const QString &value, Position at) override
+    {
+        if (!hasKey) {
+            add(MachineChecker::MissingKey, at,
+                QStringLiteral("property element without a key attribute: its value is stored under the empty key, which nothing reads"));
+        }
+        DeviceRecord &record = m_devices.last();
+        record.lastIndex.insert(key, record.properties.size());
+        record.properties.append({key, value, at});
+    }
+    void repeatedKey(const QString &key, Position at, Position earlier) override
+    {
+        add(MachineChecker::RepeatedKey, at,
+            QStringLiteral("key %1 is repeated: this value replaces the one at line %2").arg(quote(key)).arg(earlier.line));
+    }
+    void ignoredElement(const QString &name, int depth, const QString &parentName, bool inDevice, Position at) override
+    {
+        if (name == QLatin1String("device")) {
+            add(MachineChecker::UnreadDevice, at,
+                depth == 1 ? QStringLiteral("the document element is not read as a device: device elements must be its children")
+                           : QStringLiteral("device element inside <%1> is not read: device elements must be children of the document element")
+                                 .arg(parentName));
+        } else if (depth == 2 && name.compare(QLatin1String("device"), Qt::CaseInsensitive) == 0) {
+            add(MachineChecker::MisspeltElement, at,
+                QStringLiteral("<%1> is not read: tag names are compared with letter case, write <device>").arg(name));
+        } else if (inDevice && depth == 3 && name.compare(QLatin1String("property"), Qt::CaseInsensitive) == 0) {
+            add(MachineChecker::MisspeltElement, at,
+                QStringLiteral("<%1> is not read: tag names are compared with letter case, write <property>").arg(name));
+        }
+    }
 
 private:
     QList<DeviceRecord> m_devices;
@@ -115,135 +135,29 @@ private:
     void checkParents(const QList<const DeviceRecord *> &loaded);
 };
 
-// The file's text as the XML reader decodes it: the declared encoding, else the byte-order
-// mark, else UTF-8.
-bool decode(const QByteArray &data, QString *text, QXmlStreamReader *probe)
+void Checker::read(const QByteArray &data)
 {
-    probe->addData(data);
-    probe->readNext();
-    if (probe->hasError()) {
-        return false;
-    }
-    QTextCodec *codec = nullptr;
-    if (!probe->documentEncoding().isEmpty()) {
-        codec = QTextCodec::codecForName(probe->documentEncoding().toLatin1());
-    }
-    if (!codec) {
-        codec = QTextCodec::codecForUtfText(data, QTextCodec::codecForName("UTF-8"));
-    }
-    *text = codec->toUnicode(data);
-    return true;
-}
-
-void Checker::read(QIODevice *device)
-{
-    const QByteArray data = device->readAll();
-    // What the simulated backend refuses before parsing is an XML error here too, reported
-    // before anything else reads the file: this reader would also overflow its stack on the
-    // nesting the backend refuses.
     FakeMachineFile::Refusal refusal;
-    if (!FakeMachineFile::isSafeToParse(data, &refusal)) {
-        add(MachineChecker::XmlError, {int(refusal.line), int(refusal.column) + 1},
-            QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(refusal.reason));
-        return;
-    }
-    QString text;
-    QXmlStreamReader probe;
-    if (!decode(data, &text, &probe)) {
-        add(MachineChecker::XmlError, {int(probe.lineNumber()), int(probe.columnNumber()) + 1},
-            QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(probe.errorString()));
-        return;
-    }
-
-    // The reader knows where a token ends, not where it began (it may have read ahead); a start
-    // tag begins at the last "<" before its end, since "<" cannot occur inside a tag.
-    QVector<int> lineStarts{0};
-    for (int i = 0; i < text.size(); ++i) {
-        const bool lineFeed = text.at(i) == QLatin1Char('\n');
-        const bool loneReturn = text.at(i) == QLatin1Char('\r') && (i + 1 == text.size() || text.at(i + 1) != QLatin1Char('\n'));
-        if (lineFeed || loneReturn) {
-            lineStarts.append(i + 1);
-        }
-    }
-    QXmlStreamReader reader(text);
-    reader.setNamespaceProcessing(false);
-    auto tagStart = [&]() {
-        const int offset = text.lastIndexOf(QLatin1Char('<'), int(reader.characterOffset()) - 1);
-        const int line = int(std::upper_bound(lineStarts.cbegin(), lineStarts.cend(), offset) - lineStarts.cbegin());
-        return Position{line, offset - lineStarts.at(line - 1) + 1};
-    };
-
-    QStringList open;           // names of the open elements
-    int current = -1;           // index of the device element being read
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            if (current >= 0 && open.size() == 2) {
-                current = -1;
-            }
-            open.removeLast();
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement) {
-            continue;
-        }
-        const Position start = tagStart();
-        const QString name = reader.qualifiedName().toString();
-        const int depth = open.size() + 1; // 1 for the document element
-        const bool isDevice = name == QLatin1String("device");
-
-        if (isDevice && depth != 2) {
-            add(MachineChecker::UnreadDevice, start,
-                depth == 1 ? QStringLiteral("the document element is not read as a device: device elements must be its children")
-                           : QStringLiteral("device element inside <%1> is not read: device elements must be children of the document element")
-                                 .arg(open.last()));
-        } else if (isDevice) {
-            const QXmlStreamAttributes attributes = reader.attributes();
-            m_devices.append({attributes.value(QLatin1String("udi")).toString(), attributes.hasAttribute(QLatin1String("udi")),
-                              start, {}, {}});
-            current = m_devices.size() - 1;
-        } else if (depth == 2 && name.compare(QLatin1String("device"), Qt::CaseInsensitive) == 0) {
-            add(MachineChecker::MisspeltElement, start,
-                QStringLiteral("<%1> is not read: tag names are compared with letter case, write <device>").arg(name));
-        } else if (current >= 0 && depth == 3 && name == QLatin1String("property")) {
-            DeviceRecord &record = m_devices[current];
-            const QXmlStreamAttributes attributes = reader.attributes();
-            const QString key = attributes.value(QLatin1String("key")).toString();
-            if (!attributes.hasAttribute(QLatin1String("key"))) {
-                add(MachineChecker::MissingKey, start,
-                    QStringLiteral("property element without a key attribute: its value is stored under the empty key, which nothing reads"));
-            }
-            const QString value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (reader.hasError()) {
-                break;
-            }
-            if (const PropertyRecord *earlier = record.property(key)) {
-                add(MachineChecker::RepeatedKey, start,
-                    QStringLiteral("key %1 is repeated: this value replaces the one at line %2")
-                        .arg(quote(key))
-                        .arg(earlier->position.line));
-            }
-            record.lastIndex.insert(key, record.properties.size());
-            record.properties.append({key, value, start});
-            continue; // readElementText consumed the end tag
-        } else if (current >= 0 && depth == 3 && name.compare(QLatin1String("property"), Qt::CaseInsensitive) == 0) {
-            add(MachineChecker::MisspeltElement, start,
-                QStringLiteral("<%1> is not read: tag names are compared with letter case, write <property>").arg(name));
-        }
-        open.append(name);
-    }
-
-    if (reader.hasError()) {
+    if (!FakeMachineFile::read(data, *this, &refusal)) {
         // Nothing of a file that is not well-formed is loaded, so nothing else is worth saying.
         problems.clear();
         m_devices.clear();
-        QString reason = reader.errorString();
-        if (reason.endsWith(QLatin1Char('.'))) {
-            reason.chop(1);
-        }
-        add(MachineChecker::XmlError, {int(reader.lineNumber()), int(reader.columnNumber()) + 1},
-            QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(reason));
+        add(MachineChecker::XmlError, {int(refusal.line), int(refusal.column) + 1},
+            QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(refusal.reason));
     }
+}
+
+QStringList Checker::loadedUdis() const
+{
+    QSet<QString> udis;
+    for (const DeviceRecord &device : m_devices) {
+        if (!device.properties.isEmpty()) {
+            udis.insert(device.udi);
+        }
+    }
+    QStringList sorted = udis.values();
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
 }
 
 void Checker::checkDevices()
@@ -288,7 +202,6 @@ void Checker::checkInterfaces(const DeviceRecord &device, QSet<DeviceInterface::
     if (!interfaces) {
         return;
     }
-    // Split the way the simulated device does: simplified, then at every comma, pieces untrimmed.
     const QString simplified = interfaces->value.simplified();
     if (simplified.isEmpty()) {
         return;
@@ -300,7 +213,7 @@ void Checker::checkInterfaces(const DeviceRecord &device, QSet<DeviceInterface::
         }
     }
     std::sort(usable.begin(), usable.end());
-    for (const QString &piece : simplified.split(QLatin1Char(','))) {
+    for (const QString &piece : FakeMachineFile::interfaceNames(interfaces->value)) {
         if (piece.isEmpty()) {
             add(MachineChecker::UnknownInterface, interfaces->position,
                 QStringLiteral("empty interface name in %1: a comma too many").arg(quote(simplified)));
@@ -333,7 +246,7 @@ void Checker::checkWords(const DeviceRecord &device, const QSet<DeviceInterface:
             continue;
         }
         DeviceInterface::Type reader = DeviceInterface::Unknown;
-        for (DeviceInterface::Type candidate : readersOf(table.interfaceType)) {
+        for (DeviceInterface::Type candidate : FakeMachineFile::readersOf(table.interfaceType)) {
             if (offered.contains(candidate)) {
                 reader = candidate;
                 break;
@@ -428,28 +341,28 @@ void Checker::checkParents(const QList<const DeviceRecord *> &loaded)
 
 QString MachineChecker::udiPrefix()
 {
-    return QStringLiteral("/org/brunto/hardel/fakehw");
+    return FakeMachineFile::udiPrefix();
 }
 
 QList<MachineChecker::Problem> MachineChecker::check(QIODevice *device) const
 {
+    return check(device->readAll());
+}
+
+QList<MachineChecker::Problem> MachineChecker::check(const QByteArray &xml, QStringList *loadedUdis) const
+{
     Checker checker;
-    checker.read(device);
+    checker.read(xml);
     if (checker.problems.isEmpty() || checker.problems.first().kind != XmlError) {
         checker.checkDevices();
     }
     std::stable_sort(checker.problems.begin(), checker.problems.end(), [](const Problem &a, const Problem &b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
+    if (loadedUdis) {
+        *loadedUdis = checker.loadedUdis();
+    }
     return checker.problems;
-}
-
-QList<MachineChecker::Problem> MachineChecker::check(const QByteArray &xml) const
-{
-    QBuffer buffer;
-    buffer.setData(xml);
-    buffer.open(QIODevice::ReadOnly);
-    return check(&buffer);
 }
 
 QString MachineChecker::kindName(Kind kind)

@@ -4,6 +4,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class QIODevice;
 
@@ -50,7 +51,9 @@ public:
 
     /// Checks the XML read from @p device (opened for reading). Problems come in file order.
     QList<Problem> check(QIODevice *device) const;
-    QList<Problem> check(const QByteArray &xml) const;
+    /// Checks @p xml; @p loadedUdis, when given, receives the UDIs of the devices the simulated
+    /// backend builds from it, in ascending order (none when it refuses the file).
+    QList<Problem> check(const QByteArray &xml, QStringList *loadedUdis = nullptr) const;
 
     /// A stable identifier for @p kind ("unknown-word"), used in JSON reports.
     static QString kindName(Kind kind);

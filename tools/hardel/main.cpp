@@ -7,6 +7,8 @@
 #include "recorder.h"
 #include "shell.h"
 
+#include <Hardel/private/fakemachinefile.h>
+
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -52,12 +54,14 @@ int usageError(QTextStream &err, const QString &message, const QString &command)
 
 int check(const QString &path, bool json, QTextStream &out, QTextStream &err)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "hardel check: cannot read " << path << ": " << file.errorString() << '\n';
+    // Read as the library reads it: a FIFO or a device is refused, never waited on.
+    QByteArray content;
+    QString reason;
+    if (Hardel::Backends::Fake::FakeMachineFile::load(path, &content, &reason) != Hardel::Backends::Fake::FakeMachineFile::Loaded) {
+        err << "hardel check: cannot read " << path << ": " << reason << '\n';
         return CommandLine::Usage;
     }
-    const QList<MachineChecker::Problem> problems = MachineChecker().check(&file);
+    const QList<MachineChecker::Problem> problems = MachineChecker().check(content);
     if (json) {
         out << QJsonDocument(MachineChecker::jsonReport(path, problems)).toJson(QJsonDocument::Indented);
     } else {

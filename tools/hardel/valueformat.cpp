@@ -1,5 +1,7 @@
 #include "valueformat.h"
 
+#include <Hardel/private/flagvariant_p.h>
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMetaType>
@@ -90,29 +92,7 @@ QMetaEnum ValueFormat::enumeratorForType(int typeId)
 
 bool ValueFormat::integerOf(const QVariant &value, qint64 *result)
 {
-    if (!value.isValid()) {
-        return false;
-    }
-    // Enumerations and flag sets (QFlags holds one integer) are plain integers underneath, and
-    // a registered flag type need not convert to a number.
-    if (value.userType() >= QMetaType::User) {
-        switch (QMetaType::sizeOf(value.userType())) {
-        case 4:
-            *result = *static_cast<const qint32 *>(value.constData());
-            return true;
-        case 8:
-            *result = *static_cast<const qint64 *>(value.constData());
-            return true;
-        default:
-            return false;
-        }
-    }
-    bool ok = false;
-    const qlonglong v = value.toLongLong(&ok);
-    if (ok) {
-        *result = v;
-    }
-    return ok;
+    return Hardel::integerOf(value, result);
 }
 
 QString ValueFormat::enumText(const QMetaEnum &enumerator, qint64 value)

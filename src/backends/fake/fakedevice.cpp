@@ -4,6 +4,7 @@
 #include <Hardel/genericinterface.h>
 #include <Hardel/private/fakegenericinterface.h>
 #include <Hardel/private/fakebattery.h>
+#include <Hardel/private/fakemachinefile.h>
 #include <Hardel/private/fakecamera.h>
 #include <Hardel/private/fakenetworkshare.h>
 #include <Hardel/private/fakeportablemediaplayer.h>
@@ -33,12 +34,7 @@ FakeDevice::Private::Private(const QString &udi, const QMap<QString, QVariant> &
     , udi(udi)
     , propertyMap(propertyMap)
 {
-    // Pieces are kept as written (empty or with a leading blank), so such names never match.
-    QString names = propertyMap.value(QStringLiteral("interfaces")).toString();
-    if (std::any_of(names.cbegin(), names.cend(), [](QChar c) { return c.isSpace(); })) {
-        names = names.simplified(); // which copies even when there is nothing to change
-    }
-    interfaceList = names.split(QLatin1Char(','));
+    interfaceList = FakeMachineFile::interfaceNames(propertyMap.value(QStringLiteral("interfaces")).toString());
     interfaceList.append(QStringLiteral("GenericInterface"));
 }
 

@@ -1,11 +1,28 @@
 #include <Hardel/private/fakemachinefile.h>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QTextCodec>
 #include <QtCore/QVector>
 #include <QtCore/QXmlStreamReader>
 
+#include <Hardel/private/fakecdrom.h>
+#include <Hardel/private/fakeopticaldisc.h>
+#include <Hardel/private/fakestorage.h>
+#include <Hardel/private/fakevolume.h>
+
+#include <algorithm>
+#include <type_traits>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 
 namespace
@@ -82,24 +99,254 @@ QString copied(QStringRef text)
     return text.isEmpty() ? QString(QLatin1String("")) : QString(text.unicode(), text.size());
 }
 
-// The document decoded as the XML reader decodes it: the declared encoding, else the byte
+// The codec the XML reader decodes the document with: the declared encoding, else the byte
 // order mark, else UTF-8.
-QString decode(const QByteArray &content, const QString &declaredEncoding)
+QTextCodec *codecOf(const QByteArray &content, const QString &declaredEncoding)
 {
     QTextCodec *codec = declaredEncoding.isEmpty() ? nullptr : QTextCodec::codecForName(declaredEncoding.toLatin1());
-    if (!codec) {
-        codec = QTextCodec::codecForUtfText(content, QTextCodec::codecForName("UTF-8"));
-    }
-    return codec->toUnicode(content);
+    return codec ? codec : QTextCodec::codecForUtfText(content, QTextCodec::codecForName("UTF-8"));
 }
+
+QString decode(const QByteArray &content, const QString &declaredEncoding)
+{
+    return codecOf(content, declaredEncoding)->toUnicode(content);
+}
+
+// Line and column (the reader's way: the line 1-based, the column counting the characters
+// before it) of the first byte of @p content that the document's encoding cannot decode.
+void locateEncodingError(const QByteArray &content, const QString &declaredEncoding, qint64 *line, qint64 *column)
+{
+    QTextCodec *codec = codecOf(content, declaredEncoding);
+    auto decodesCleanly = [codec, &content](int length) {
+        QTextCodec::ConverterState state;
+        codec->toUnicode(content.constData(), length, &state);
+        return state.invalidChars == 0;
+    };
+    // A prefix that ends inside a character leaves it pending, not invalid: the longest clean
+    // prefix ends right before the bad byte.
+    int clean = 0;
+    int bad = content.size();
+    if (decodesCleanly(bad)) {
+        return;
+    }
+    while (bad - clean > 1) {
+        const int middle = clean + (bad - clean) / 2;
+        if (decodesCleanly(middle)) {
+            clean = middle;
+        } else {
+            bad = middle;
+        }
+    }
+    QTextCodec::ConverterState state; // the start of the bad sequence is pending, not text
+    const QString before = codec->toUnicode(content.constData(), clean, &state);
+    const int lineStart = qMax(before.lastIndexOf(QLatin1Char('\n')), before.lastIndexOf(QLatin1Char('\r'))) + 1;
+    *line = before.count(QLatin1Char('\n')) + 1;
+    for (int i = 0; i < before.size(); ++i) {
+        if (before.at(i) == QLatin1Char('\r') && (i + 1 == before.size() || before.at(i + 1) != QLatin1Char('\n'))) {
+            ++*line; // a lone carriage return ends a line too
+        }
+    }
+    *column = before.size() - lineStart;
+}
+}
+
+FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArray *content, QString *error)
+{
+    content->clear();
+    auto fail = [error](LoadFailure failure, const QString &why) {
+        if (error) {
+            *error = why;
+        }
+        return failure;
+    };
+    auto systemError = [](int code) { return QString::fromLocal8Bit(std::strerror(code)); };
+    if (path.isEmpty()) {
+        return fail(CannotOpen, QStringLiteral("no file name"));
+    }
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before opening: opening a FIFO for reading waits for a writer.
+    struct stat status;
+    if (::stat(name.constData(), &status) != 0) {
+        return fail(CannotOpen, systemError(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return fail(NotAFile, QStringLiteral("not a regular file"));
+    }
+    // Without blocking, and looked at again: the name may have been given to a FIFO since.
+    int fd;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return fail(CannotOpen, systemError(errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &status) != 0) {
+        return fail(CannotOpen, systemError(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return fail(NotAFile, QStringLiteral("not a regular file"));
+    }
+    auto tooLarge = [&fail]() { return fail(TooLarge, QStringLiteral("larger than %1 bytes").arg(maximumFileSize)); };
+    if (status.st_size > maximumFileSize) {
+        return tooLarge();
+    }
+
+    // The size is a hint only (a file may grow while it is read, and some report none): read
+    // until the end, but never more than the limit allows. One byte spare, so that the end of
+    // a file of the size given is found without growing the buffer.
+    QByteArray bytes;
+    bytes.resize(int(qMax<qint64>(status.st_size + 1, 4096)));
+    qint64 used = 0;
+    for (;;) {
+        if (used == bytes.size()) {
+            if (used > maximumFileSize) {
+                return tooLarge();
+            }
+            bytes.resize(int(qMin<qint64>(qint64(bytes.size()) * 2, maximumFileSize + 1)));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return fail(CannotOpen, systemError(errno));
+        }
+        if (got == 0) {
+            break;
+        }
+        used += got;
+    }
+    if (used > maximumFileSize) {
+        return tooLarge();
+    }
+    bytes.resize(int(used));
+    *content = bytes;
+    return Loaded;
+}
+
+FakeMachineFile::Visitor::~Visitor() = default;
+
+bool FakeMachineFile::Visitor::wantsPositions() const
+{
+    return false;
+}
+
+void FakeMachineFile::Visitor::deviceBegins(const QString &, bool, Position)
+{
+}
+
+void FakeMachineFile::Visitor::property(const QString &, bool, const QString &, Position)
+{
+}
+
+void FakeMachineFile::Visitor::repeatedKey(const QString &, Position, Position)
+{
+}
+
+void FakeMachineFile::Visitor::deviceEnds(const QString &, const QMap<QString, QVariant> &)
+{
+}
+
+void FakeMachineFile::Visitor::ignoredElement(const QString &, int, const QString &, bool, Position)
+{
 }
 
 bool FakeMachineFile::isSafeToParse(const QByteArray &content, Refusal *refusal)
 {
-    return read(content, DeviceVisitor(), refusal);
+    Visitor nobody;
+    return read(content, nobody, refusal);
 }
 
 bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit, Refusal *refusal)
+{
+    class Devices : public Visitor
+    {
+    public:
+        explicit Devices(const DeviceVisitor &visit)
+            : m_visit(visit)
+        {
+        }
+        void deviceEnds(const QString &udi, const QMap<QString, QVariant> &properties) override
+        {
+            if (!properties.isEmpty()) {
+                m_visit(udi, properties);
+            }
+        }
+
+    private:
+        const DeviceVisitor &m_visit;
+    } devices(visit);
+    return read(content, devices, refusal);
+}
+
+QString FakeMachineFile::udiPrefix()
+{
+    return QStringLiteral("/org/brunto/hardel/fakehw");
+}
+
+QStringList FakeMachineFile::interfaceNames(const QString &interfaces)
+{
+    QString names = interfaces;
+    if (std::any_of(names.cbegin(), names.cend(), [](QChar c) { return c.isSpace(); })) {
+        names = names.simplified(); // which copies even when there is nothing to change
+    }
+    return names.split(QLatin1Char(','));
+}
+
+QList<DeviceInterface::Type> FakeMachineFile::readersOf(DeviceInterface::Type type)
+{
+    // The simulated optical classes derive from the storage ones.
+    static_assert(std::is_base_of<FakeStorage, FakeCdrom>::value, "an optical drive reads the keys of a storage drive");
+    static_assert(std::is_base_of<FakeVolume, FakeOpticalDisc>::value, "an optical disc reads the keys of a volume");
+    switch (type) {
+    case DeviceInterface::StorageDrive:
+        return {DeviceInterface::StorageDrive, DeviceInterface::OpticalDrive};
+    case DeviceInterface::StorageVolume:
+        return {DeviceInterface::StorageVolume, DeviceInterface::OpticalDisc};
+    default:
+        return {type};
+    }
+}
+
+namespace
+{
+// Where start tags begin, for a visitor that wants positions: the reader knows where a token
+// ends, not where it began (it may have read ahead); a start tag begins at the last "<" before
+// its end, since "<" cannot occur inside a tag.
+class TagPositions
+{
+public:
+    TagPositions(const QByteArray &content, const QString &declaredEncoding)
+        : m_text(decode(content, declaredEncoding))
+    {
+        m_lineStarts.append(0);
+        for (int i = 0; i < m_text.size(); ++i) {
+            const bool lineFeed = m_text.at(i) == QLatin1Char('\n');
+            const bool loneReturn = m_text.at(i) == QLatin1Char('\r') && (i + 1 == m_text.size() || m_text.at(i + 1) != QLatin1Char('\n'));
+            if (lineFeed || loneReturn) {
+                m_lineStarts.append(i + 1);
+            }
+        }
+    }
+
+    FakeMachineFile::Position startOfTagEndingAt(qint64 end) const
+    {
+        const int offset = qMax(0, m_text.lastIndexOf(QLatin1Char('<'), int(qMin<qint64>(end, m_text.size())) - 1));
+        const int line = int(std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), offset) - m_lineStarts.cbegin());
+        return {line, offset - m_lineStarts.at(line - 1) + 1};
+    }
+
+private:
+    const QString m_text;
+    QVector<int> m_lineStarts;
+};
+}
+
+bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal *refusal)
 {
     QXmlStreamReader reader(content);
     reader.setNamespaceProcessing(false);
@@ -139,6 +386,24 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
         return *moreKeys.insert(key);
     };
 
+    // Only for a visitor that wants them: where each element begins, the names of the open
+    // elements, and where each key of the current device was given.
+    const bool positioned = visitor.wantsPositions();
+    QScopedPointer<TagPositions> tags;
+    QStringList open;
+    Position propertyAt;
+    bool keyGiven = false;
+    QHash<QString, Position> keyPositions;
+    auto startOfTag = [&]() {
+        if (!positioned) {
+            return Position();
+        }
+        if (!tags) {
+            tags.reset(new TagPositions(content, reader.documentEncoding().toString()));
+        }
+        return tags->startOfTagEndingAt(reader.characterOffset());
+    };
+
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         switch (token) {
@@ -168,23 +433,35 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
                 }
             }
             break;
-        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::StartElement: {
             if (++depth > maximumDepth) {
                 return refuse(QStringLiteral("elements nested deeper than %1 levels").arg(maximumDepth));
             }
-            if (!visit) {
-                break;
+            if (inProperty) {
+                break; // part of the value's text
             }
-            if (depth == DeviceLevel && reader.qualifiedName() == QLatin1String("device")) {
+            const QStringRef name = reader.qualifiedName();
+            if (depth == DeviceLevel && name == QLatin1String("device")) {
                 inDevice = true;
-                const QStringRef attribute = reader.attributes().value(QLatin1String("udi"));
+                const QXmlStreamAttributes attributes = reader.attributes();
+                const QStringRef attribute = attributes.value(QLatin1String("udi"));
                 udi = attribute.isNull() ? QString() : copied(attribute);
-            } else if (depth == PropertyLevel && inDevice && reader.qualifiedName() == QLatin1String("property")) {
+                visitor.deviceBegins(udi, attributes.hasAttribute(QLatin1String("udi")), startOfTag());
+            } else if (depth == PropertyLevel && inDevice && name == QLatin1String("property")) {
                 inProperty = true;
-                key = pooledKey(reader.attributes().value(QLatin1String("key")));
+                const QXmlStreamAttributes attributes = reader.attributes();
+                key = pooledKey(attributes.value(QLatin1String("key")));
                 value = QString(QLatin1String("")); // an empty value is an empty string, not a null one
+                keyGiven = attributes.hasAttribute(QLatin1String("key"));
+                propertyAt = startOfTag();
+            } else {
+                visitor.ignoredElement(name.toString(), depth, open.isEmpty() ? QString() : open.last(), inDevice, startOfTag());
+            }
+            if (positioned) {
+                open.append(name.toString());
             }
             break;
+        }
         case QXmlStreamReader::Characters:
             // Text, CDATA and white space alike, at any depth inside the property.
             if (inProperty) {
@@ -198,13 +475,27 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
         case QXmlStreamReader::EndElement:
             if (depth == PropertyLevel && inProperty) {
                 inProperty = false;
+                visitor.property(key, keyGiven, value, propertyAt);
+                const int known = properties.size();
                 properties.insert(key, QVariant(value));
+                if (properties.size() == known) {
+                    Position earlier;
+                    if (positioned) {
+                        earlier = keyPositions.value(key);
+                    }
+                    visitor.repeatedKey(key, propertyAt, earlier);
+                }
+                if (positioned) {
+                    keyPositions.insert(key, propertyAt);
+                }
             } else if (depth == DeviceLevel && inDevice) {
                 inDevice = false;
-                if (!properties.isEmpty()) {
-                    visit(udi, properties);
-                }
+                visitor.deviceEnds(udi, properties);
                 properties.clear();
+                keyPositions.clear();
+            }
+            if (positioned && !inProperty) {
+                open.removeLast();
             }
             --depth;
             break;
@@ -214,8 +505,16 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
     }
     if (reader.hasError()) {
         QString reason = reader.errorString();
+        const bool badEncoding = reason == QCoreApplication::translate("QXmlStream", "Encountered incorrectly encoded content.");
         if (reason.endsWith(QLatin1Char('.'))) {
             reason.chop(1);
+        }
+        if (badEncoding && refusal) {
+            // The reader decodes ahead of what it has parsed, and says where it was, not
+            // where the byte is.
+            refuse(reason);
+            locateEncodingError(content, reader.documentEncoding().toString(), &refusal->line, &refusal->column);
+            return false;
         }
         return refuse(reason);
     }

@@ -9,11 +9,14 @@
 // description files, and may change from version to version.
 //
 
+#include <Hardel/deviceinterface.h>
 #include <Hardel/hardel_export.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
 #include <functional>
@@ -34,8 +37,10 @@ namespace Fake
  * reader, their sum is not: one 4 KiB entity named thousands of times), or when it holds NUL
  * bytes, undecodable bytes or an unknown encoding, which XML forbids.
  *
- * The manager loads through read(), which applies these rules in the same pass that builds the
- * devices.
+ * read() is the one reader of the file: it applies these rules in the same pass that reports
+ * what it finds to a Visitor. The manager builds its devices from those reports, and the
+ * machine-file checker finds its mistakes in them, after load() has taken the bytes from the
+ * file.
  */
 class HARDEL_EXPORT FakeMachineFile
 {
@@ -44,6 +49,25 @@ public:
     static constexpr int maximumDepth = 256;
     /// Characters that entity references may add to the text, beyond the file's own size.
     static constexpr qint64 entityAllowance = 1 << 20;
+    /// Bytes a machine file may hold: a real machine's file has a few hundred kilobytes, a
+    /// simulated machine of a million devices about 650 MB; the whole file is held in memory.
+    static constexpr qint64 maximumFileSize = qint64(1) << 30;
+
+    /// Why load() gave no content.
+    enum LoadFailure {
+        Loaded,       ///< the content was read
+        CannotOpen,   ///< missing, unreadable, or an empty path
+        NotAFile,     ///< a directory, a FIFO, a socket or a device: only regular files are read
+        TooLarge      ///< more than maximumFileSize bytes
+    };
+
+    /**
+     * Reads the file at @p path whole into @p content. Only a regular file is read, and it is
+     * looked at before it is opened and again once it is open, so that a FIFO put in its place
+     * never blocks the caller; nothing beyond maximumFileSize bytes is read. On failure
+     * @p content is left empty and @p error, when given, holds the system's reason.
+     */
+    static LoadFailure load(const QString &path, QByteArray *content, QString *error = nullptr);
 
     /// Why a file is refused, and where the stream reader was when it saw it.
     struct Refusal {
@@ -52,23 +76,79 @@ public:
         qint64 column = 0;
     };
 
+    /// Where an element's start tag begins ("<"), line and column counted from 1.
+    struct Position {
+        int line = 0;
+        int column = 0;
+    };
+
+    /**
+     * Receives what read() finds, in document order. Each call has a default that does
+     * nothing, so a consumer overrides only what it uses. Positions are 0, and the names of
+     * enclosing elements empty, unless wantsPositions() says otherwise (finding them costs a
+     * decoding of the whole text and a string per element).
+     *
+     * A device element is a "device" element directly below the document element; a property
+     * is a "property" element directly below its device, and its value is the whole text
+     * inside it, white space and nested elements' text included. Everything is reported as it
+     * is read, so a file refused further on has already reported some: a consumer keeps what
+     * it was told only when read() returns true.
+     */
+    class HARDEL_EXPORT Visitor
+    {
+    public:
+        virtual ~Visitor();
+        virtual bool wantsPositions() const;
+        /// A device element begins; @p hasUdi is false when it has no "udi" attribute (the UDI
+        /// is then empty).
+        virtual void deviceBegins(const QString &udi, bool hasUdi, Position at);
+        /// A property of the device being read; @p hasKey is false when it has no "key"
+        /// attribute (the key is then empty).
+        virtual void property(const QString &key, bool hasKey, const QString &value, Position at);
+        /// The property just reported gives @p key again: its value replaces the one at @p earlier.
+        virtual void repeatedKey(const QString &key, Position at, Position earlier);
+        /// The device element ends. @p properties is what the loader keeps of it, a later key
+        /// replacing an earlier one; a device element without properties yields no device.
+        virtual void deviceEnds(const QString &udi, const QMap<QString, QVariant> &properties);
+        /**
+         * An element that nothing reads: neither a device element nor one of its properties,
+         * nor inside a property's text. @p depth counts the document element as 1;
+         * @p parentName is empty for the document element; @p inDevice tells whether it stands
+         * inside a device element.
+         */
+        virtual void ignoredElement(const QString &name, int depth, const QString &parentName, bool inDevice, Position at);
+    };
+
     /// Whether @p content may be parsed; if not, and @p refusal is given, why not.
     static bool isSafeToParse(const QByteArray &content, Refusal *refusal = nullptr);
 
+    /**
+     * Reads @p content under the rules of isSafeToParse(), reporting to @p visitor. Returns
+     * false, with the reason in @p refusal when given, for a file that is refused.
+     */
+    static bool read(const QByteArray &content, Visitor &visitor, Refusal *refusal = nullptr);
+
     /// Receives one device element: its "udi" attribute and its property map, never empty.
     using DeviceVisitor = std::function<void(const QString &udi, const QMap<QString, QVariant> &properties)>;
+    /// read(), handing each device element that yields a device to @p visit.
+    static bool read(const QByteArray &content, const DeviceVisitor &visit, Refusal *refusal = nullptr);
+
+    /// The prefix of every UDI the simulated backend serves: the frontend asks it for no other.
+    static QString udiPrefix();
 
     /**
-     * Reads @p content under the rules of isSafeToParse() and hands each "device" element
-     * directly below the document element to @p visit, in document order. A property is a
-     * "property" element directly below its device; its value is the whole text inside it, white
-     * space and nested elements' text included, under its "key" attribute (a later key replaces
-     * an earlier one). Device elements without properties are skipped.
-     *
-     * Devices are handed over as they are read, so a file refused further on has already
-     * visited some: a caller keeps them only when true is returned.
+     * The interface names of the value of "interfaces", as a device takes them: the text
+     * simplified when it holds white space, then cut at every comma. Pieces stay as they are,
+     * so an empty piece or one with a leading blank names no interface.
      */
-    static bool read(const QByteArray &content, const DeviceVisitor &visit, Refusal *refusal = nullptr);
+    static QStringList interfaceNames(const QString &interfaces);
+
+    /**
+     * The interfaces of a device that read the keys of @p type: @p type itself, and the
+     * interfaces whose simulated classes derive from its class (an optical drive reads the keys
+     * of a storage drive, an optical disc those of a volume).
+     */
+    static QList<DeviceInterface::Type> readersOf(DeviceInterface::Type type);
 };
 }
 }

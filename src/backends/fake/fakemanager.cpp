@@ -4,7 +4,6 @@
 #include <Hardel/private/fakemachinefile.h>
 
 #include <QtCore/QDebug>
-#include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QVector>
@@ -113,7 +112,7 @@ FakeManager::~FakeManager()
 
 QString FakeManager::managedPrefix() const
 {
-    return QStringLiteral("/org/brunto/hardel/fakehw");
+    return FakeMachineFile::udiPrefix();
 }
 
 QSet<DeviceInterface::Type> FakeManager::offeredTypes() const
@@ -196,21 +195,29 @@ void FakeManager::unplug(const QString &udi)
 
 void FakeManager::parseMachineFile()
 {
-    QFile file(d->machineFilePath);
-    // An empty name is refused before QFile would log a complaint of its own.
-    if (d->machineFilePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    switch (FakeMachineFile::load(d->machineFilePath, &content)) {
+    case FakeMachineFile::Loaded:
+        break;
+    case FakeMachineFile::CannotOpen:
         qWarning() << Q_FUNC_INFO << "Error while opening " << d->machineFilePath;
+        return;
+    case FakeMachineFile::NotAFile:
+        qWarning() << Q_FUNC_INFO << "Error while opening a file that is not a regular file: " << d->machineFilePath;
+        return;
+    case FakeMachineFile::TooLarge:
+        qWarning() << Q_FUNC_INFO << "Error while opening a file larger than" << FakeMachineFile::maximumFileSize
+                   << "bytes: " << d->machineFilePath;
         return;
     }
 
-    const QByteArray content = file.readAll();
     // One pass reads, checks and builds; nothing is stored or announced unless the whole file
     // is sound.
     QVector<FakeDevice *> devices;
     const bool sound = FakeMachineFile::read(content, [&devices](const QString &udi, const QMap<QString, QVariant> &properties) {
         devices.append(new FakeDevice(udi, properties));
     });
-    file.close();
+    content.clear();
     if (!sound) {
         qDeleteAll(devices);
         qWarning() << Q_FUNC_INFO << "Error while creating the QDomDocument.";

@@ -1,0 +1,113 @@
+// The simulated manager and "hardel check" read machine files through one reader: on every
+// fixture and every hostile file, the devices the manager builds are those the checker
+// accepts, and every file the manager refuses is one the checker reports as not loadable.
+
+#include "../../hardening/hostileinput.h"
+#include "machinechecker.h"
+
+#include <Hardel/private/fakemanager.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+
+using namespace Hardel;
+using Hardel::Tools::MachineChecker;
+
+class TestMachineFileConsumers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void agree_data();
+    void agree();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestMachineFileConsumers::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestMachineFileConsumers::agree_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    const QDir fixtures(QStringLiteral(HARDEL_TEST_DATA));
+    const QStringList names = fixtures.entryList({QStringLiteral("*.xml"), QStringLiteral("*.bin")}, QDir::Files, QDir::Name);
+    QVERIFY(names.size() > 10);
+    for (const QString &name : names) {
+        QFile file(fixtures.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTest::addRow("fixture %s", qPrintable(name)) << file.readAll();
+    }
+    const QDir corpus(QStringLiteral(HARDEL_MACHINE_CORPUS));
+    const QStringList seeds = corpus.entryList(QDir::Files, QDir::Name);
+    QVERIFY(!seeds.isEmpty());
+    for (const QString &name : seeds) {
+        QFile file(corpus.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTest::addRow("seed %s", qPrintable(name)) << file.readAll();
+    }
+
+    using namespace Hostile;
+    const QByteArray bigEntity = "<!DOCTYPE machine [\n<!ENTITY big \"" + QByteArray(4000, 'x') + "\">\n]>\n";
+    QTest::addRow("billion laughs") << billionLaughs();
+    QTest::addRow("entity named 3000 times") << quadraticBlowup(4000, 3000);
+    QTest::addRow("entity named 200 times") << quadraticBlowup(4000, 200);
+    QTest::addRow("entity in an attribute") << machineWithName("x", bigEntity, fakeUdi(QByteArray("&big;").repeated(3000)));
+    QTest::addRow("256 levels deep") << nestedElements(256);
+    QTest::addRow("257 levels deep") << nestedElements(257);
+    QTest::addRow("NUL byte") << machineWithName(QByteArray("a\0b", 3));
+    QTest::addRow("NUL character reference") << machineWithName("a&#0;b");
+    QTest::addRow("invalid UTF-8") << machineWithName("bad \xc3\x28 byte");
+    QTest::addRow("invalid UTF-8 in a UDI") << machineWithName("x", QByteArray(), fakeUdi("\xff\xfe"));
+    QTest::addRow("unsupported encoding") << machineWithName("x", "<?xml version=\"1.0\" encoding=\"no-such-encoding\"?>\n");
+    QTest::addRow("declared Latin-1") << machineWithName("caf\xe9", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
+    QTest::addRow("external entity") << machineWithName("[&s;]", "<!DOCTYPE machine [\n<!ENTITY s SYSTEM \"file:///etc/passwd\">\n]>\n");
+    QTest::addRow("unclosed element") << QByteArray("<machine><device udi=\"" + fakeUdi("a") + "\"><property key=\"name\">a</property>");
+    QTest::addRow("what is not read")
+        << QByteArray("<device udi=\"" + fakeUdi("root") + "\"><property key=\"name\">root</property>\n"
+                      "<Device udi=\"" + fakeUdi("misspelt") + "\"><property key=\"name\">m</property></Device>\n"
+                      "<group><device udi=\"" + fakeUdi("nested") + "\"><property key=\"name\">n</property></device></group>\n"
+                      "<device udi=\"" + fakeUdi("empty") + "\"><Property key=\"name\">e</Property></device>\n"
+                      "<device udi=\"" + fakeUdi("twice") + "\"><property key=\"name\">1</property></device>\n"
+                      "<device udi=\"" + fakeUdi("twice") + "\"><property>no key</property><property key=\"a\">x<device/></property>"
+                      "<property key=\"a\">y</property></device>\n"
+                      "<device><property key=\"name\">no UDI</property></device>\n"
+                      "</device>\n");
+}
+
+void TestMachineFileConsumers::agree()
+{
+    QFETCH(QByteArray, content);
+
+    const QString path = m_dir.filePath(QStringLiteral("machine.xml"));
+    QVERIFY(Hostile::writeFile(path, content));
+    QStringList loaded;
+    QStringList warnings;
+    {
+        Hostile::WarningLog log;
+        Backends::Fake::FakeManager manager(nullptr, path);
+        loaded = manager.allUdis();
+        warnings = log.take();
+    }
+    const bool refused = warnings == QStringList{Hostile::malformedWarning()};
+    QVERIFY2(refused || warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+
+    QStringList accepted;
+    const QList<MachineChecker::Problem> problems = MachineChecker().check(content, &accepted);
+    const bool reported = !problems.isEmpty() && problems.first().kind == MachineChecker::XmlError;
+    QCOMPARE(reported, refused);
+    if (refused) {
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(loaded, QStringList());
+    }
+    QCOMPARE(accepted, loaded);
+}
+
+QTEST_GUILESS_MAIN(TestMachineFileConsumers)
+#include "tst_machinefileconsumers.moc"
