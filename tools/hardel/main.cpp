@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "devicecommands.h"
 #include "machinechecker.h"
+#include "monitor.h"
 #include "recorder.h"
 #include "shell.h"
 
@@ -191,6 +192,8 @@ int main(int argc, char **argv)
     int status = CommandLine::Success;
     if (name == QLatin1String("shell")) {
         status = shell(options, out, err);
+    } else if (name == QLatin1String("monitor")) {
+        status = Monitor::run(options, out, err);
     } else {
         DeviceCommands commands(out);
         commands.run(name, options, &status, &error);
