@@ -74,6 +74,9 @@ void MonitorScript::write(const Command &command)
     m_last = command.time;
     m_out << "# +" << QString::number(ms / 1000) << '.' << QString::number(ms % 1000).rightJustified(3, QLatin1Char('0'))
           << " s\n";
+    if (!command.note.isEmpty()) {
+        m_out << "# " << command.note << '\n';
+    }
     QStringList words;
     bool lineBreak = false;
     bool optionLike = false;
@@ -96,20 +99,23 @@ void MonitorScript::add(const MonitorEvent &event)
 {
     const QString &udi = event.udi;
     if (event.is("DeviceNotifier", "deviceAdded")) {
+        Command plug{event.time, QStringLiteral("plug"), {udi}, QString()};
         if (!m_known.contains(udi)) {
             m_known.insert(udi);
             m_newcomers << udi;
+            plug.note = QStringLiteral("new: the machine file must have this device, unplugged before this line");
         }
-        hold({event.time, QStringLiteral("plug"), {udi}});
+        hold(plug);
         m_state.insert(udi, properties(udi));
     } else if (event.is("DeviceNotifier", "deviceRemoved")) {
-        hold({event.time, QStringLiteral("unplug"), {udi}});
+        hold({event.time, QStringLiteral("unplug"), {udi}, QString()});
         m_state.remove(udi);
     } else if (event.is("GenericInterface", "propertyChanged")) {
         propertiesChanged(event);
     } else if (event.is("GenericInterface", "conditionRaised")) {
         hold({event.time, QStringLiteral("condition"),
-              {udi, event.argument("condition").toString(), event.argument("reason").toString()}});
+              {udi, event.argument("condition").toString(), event.argument("reason").toString()},
+              QString()});
     } else if (event.is("Battery", "chargePercentChanged")) {
         batterySignal(event, "currentLevel", QStringLiteral("charge-level"), QString());
     } else if (event.is("Battery", "chargeStateChanged")) {
@@ -132,16 +138,16 @@ void MonitorScript::propertiesChanged(const MonitorEvent &event)
     for (auto it = event.changes.cbegin(); it != event.changes.cend(); ++it) {
         const QString &key = it.key();
         if (it.value() == GenericInterface::PropertyRemoved) {
-            hold({event.time, QStringLiteral("remove"), {udi, key}});
+            hold({event.time, QStringLiteral("remove"), {udi, key}, QString()});
             state.remove(key);
             continue;
         }
         const QVariant value = event.values.value(key);
         const bool wasMounted = state.value(key).toBool();
         if (key == mountedKey && hasAccess && value.toBool() != wasMounted) {
-            hold({event.time, value.toBool() ? QStringLiteral("mount") : QStringLiteral("unmount"), {udi}});
+            hold({event.time, value.toBool() ? QStringLiteral("mount") : QStringLiteral("unmount"), {udi}, QString()});
         } else {
-            hold({event.time, QStringLiteral("set"), {udi, key, value.toString()}});
+            hold({event.time, QStringLiteral("set"), {udi, key, value.toString()}, QString()});
         }
         state.insert(key, value);
     }
@@ -163,9 +169,9 @@ void MonitorScript::batterySignal(const MonitorEvent &event, const char *key, co
         if (!ok) {
             return;
         }
-        last = {last.time, name, {event.udi, last.words.value(2)}};
+        last = {last.time, name, {event.udi, last.words.value(2)}, QString()};
     } else {
-        last = {last.time, name, {event.udi, value}};
+        last = {last.time, name, {event.udi, value}, QString()};
     }
 }
 

@@ -50,6 +50,7 @@ private:
         QDateTime time;
         QString name;
         QStringList words; ///< UDI and the command's further words
+        QString note;      ///< a comment written before the command
     };
     QTextStream &m_out;
     QString m_machineFile;

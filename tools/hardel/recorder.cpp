@@ -105,7 +105,7 @@ QList<RecordedDevice> Recorder::record(const RecordFiles &files)
     return devices;
 }
 
-QByteArray Recorder::machineFile(const QList<RecordedDevice> &devices, const RecordFiles &files)
+QByteArray Recorder::machineFile(const QList<RecordedDevice> &devices, QStringList *notes)
 {
     QByteArray data;
     QBuffer buffer(&data);
@@ -128,7 +128,7 @@ QByteArray Recorder::machineFile(const QList<RecordedDevice> &devices, const Rec
         }
         xml.writeEndElement();
         if (changed) {
-            files.note(QStringLiteral("%1: characters XML cannot hold were replaced by U+FFFD").arg(device.udi()));
+            notes->append(QStringLiteral("%1: characters XML cannot hold were replaced by U+FFFD").arg(device.udi()));
         }
     }
     xml.writeEndDocument();
@@ -143,7 +143,11 @@ int Recorder::run(const QCommandLineParser &options, QTextStream &out, QTextStre
         return CommandLine::Usage;
     }
     const RecordFiles files(root, err);
-    const QByteArray data = machineFile(record(files), files);
+    QStringList notes;
+    const QByteArray data = machineFile(record(files), &notes);
+    for (const QString &note : qAsConst(notes)) {
+        files.note(note);
+    }
 
     if (!options.isSet(QStringLiteral("output"))) {
         out.flush();

@@ -38,7 +38,7 @@ public:
     /// Every device of the machine that @p files shows, the computer first.
     static QList<RecordedDevice> record(const RecordFiles &files);
     /// The machine file for @p devices; characters XML cannot hold are replaced and noted.
-    static QByteArray machineFile(const QList<RecordedDevice> &devices, const RecordFiles &files);
+    static QByteArray machineFile(const QList<RecordedDevice> &devices, QStringList *notes);
 };
 }
 }
