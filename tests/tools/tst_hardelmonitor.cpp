@@ -7,8 +7,10 @@
 
 #include "hardelprocess.h"
 
+#include "machinesnapshot.h"
 #include "monitorcore.h"
 #include "monitorscript.h"
+#include "recorder.h"
 #include "shell.h"
 
 #include <QtCore/QJsonDocument>
@@ -28,6 +30,7 @@ struct Session {
     QStringList shellSignals; ///< what the shell printed as each signal arrived
     QStringList lines;        ///< what the monitor printed
     QString script;           ///< what the monitor wrote as a script
+    QByteArray machine;       ///< the machine as recorded at the start
 };
 
 QStringList signalLines(const QString &transcript)
@@ -42,10 +45,11 @@ QStringList signalLines(const QString &transcript)
 }
 
 // Drives @p scenario through the shell on a fresh simulated machine while a monitor watches.
-Session monitored(const QByteArray &scenario, const MonitorCore::Options &options = MonitorCore::Options())
+Session monitored(const QByteArray &scenario, const MonitorCore::Options &options = MonitorCore::Options(),
+                  MonitorScript::Source source = MonitorScript::GenericProperties)
 {
     Session session;
-    QThread *thread = QThread::create([&session, &scenario, &options] {
+    QThread *thread = QThread::create([&session, &scenario, &options, source] {
         QString shellText, shellErrors, lineText, scriptText;
         QTextStream shellOut(&shellText), shellErr(&shellErrors), lines(&lineText), script(&scriptText);
         Shell::Options shellOptions;
@@ -59,7 +63,9 @@ Session monitored(const QByteArray &scenario, const MonitorCore::Options &option
             now = now.addMSecs(250);
             return now;
         });
-        MonitorScript writer(script);
+        QStringList notes;
+        session.machine = Recorder::machineFile(MachineSnapshot::recordAll(&notes), &notes);
+        MonitorScript writer(script, source);
         core.setScript(&writer);
         QString error;
         if (!core.start(&error)) {
@@ -101,6 +107,8 @@ private Q_SLOTS:
     void initTestCase();
     void replay_data();
     void replay();
+    void replaySnapshot_data();
+    void replaySnapshot();
     void text();
     void json();
     void query();
@@ -171,6 +179,43 @@ void TestHardelMonitor::replay()
     // Nothing the shell does without a signal (refusals, locks, queries) reaches the script.
     QVERIFY(!live.script.contains(QLatin1String("lock")));
     QVERIFY(!live.script.contains(QLatin1String("broken")));
+}
+
+void TestHardelMonitor::replaySnapshot_data()
+{
+    replay_data();
+}
+
+void TestHardelMonitor::replaySnapshot()
+{
+    // Written from the machine-file form of the typed interfaces, the way a live machine is
+    // recorded, and replayed against the file recorded at the start: the typed signals and the
+    // hot-plug come back alike; the generic interface speaks each machine's own keys.
+    QFETCH(QByteArray, scenario);
+    const Session live = monitored(scenario, MonitorCore::Options(), MonitorScript::Snapshot);
+    QTemporaryDir dir;
+    const QString machinePath = dir.filePath(QStringLiteral("recorded.xml"));
+    const QString scriptPath = dir.filePath(QStringLiteral("session.hsh"));
+    QVERIFY(writeFile(machinePath, live.machine));
+    QVERIFY(writeFile(scriptPath, live.script.toUtf8()));
+    const HardelRun replayed = runHardel({QStringLiteral("--machine"), machinePath, QStringLiteral("shell"), scriptPath});
+    QVERIFY(replayed.finished);
+    QVERIFY2(replayed.err.isEmpty(), qPrintable(replayed.err + live.script));
+    QCOMPARE(replayed.exitCode, 0);
+    auto typed = [](const QStringList &lines) {
+        QStringList result;
+        for (const QString &line : lines) {
+            if (!line.startsWith(QLatin1String("signal GenericInterface.propertyChanged"))) {
+                result << line;
+            }
+        }
+        return result;
+    };
+    const QStringList again = typed(signalLines(replayed.out));
+    if (again != typed(live.shellSignals)) {
+        qWarning().noquote() << "script:\n" << live.script;
+    }
+    QCOMPARE(again, typed(live.shellSignals));
 }
 
 void TestHardelMonitor::text()

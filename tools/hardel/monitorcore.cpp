@@ -118,19 +118,17 @@ bool MonitorCore::selected(const QString &udi, bool gone)
     }
     // One change sends several signals (a property, then the accessibility that follows from
     // it); all of them belong to a device that matched before the change or matches after it.
-    // What "before" means moves on once the change is over and the event loop runs again.
     const bool before = m_matched.value(udi, false);
     m_matchedNow.insert(udi, !gone && m_predicate.matches(Device(udi)));
-    if (!m_commitQueued) {
-        m_commitQueued = true;
-        QMetaObject::invokeMethod(this, [this] { commitMatches(); }, Qt::QueuedConnection);
-    }
     return before || m_matchedNow.value(udi);
 }
 
-void MonitorCore::commitMatches()
+void MonitorCore::changeOver()
 {
-    m_commitQueued = false;
+    m_changeQueued = false;
+    if (m_script) {
+        m_script->changeOver();
+    }
     for (auto it = m_matchedNow.cbegin(); it != m_matchedNow.cend(); ++it) {
         m_matched.insert(it.key(), it.value());
     }
@@ -140,6 +138,7 @@ void MonitorCore::commitMatches()
 void MonitorCore::deviceAdded(const QString &udi)
 {
     // Announced before anything the new device says.
+    changeGoesOn();
     MonitorEvent event{m_clock(), udi, QStringLiteral("DeviceNotifier"), "deviceAdded", {}, {}, {}};
     watch(udi);
     if (selected(udi, false)) {
@@ -149,6 +148,7 @@ void MonitorCore::deviceAdded(const QString &udi)
 
 void MonitorCore::deviceRemoved(const QString &udi)
 {
+    changeGoesOn();
     MonitorEvent event{m_clock(), udi, QStringLiteral("DeviceNotifier"), "deviceRemoved", {}, {}, {}};
     m_devices.remove(udi);
     if (selected(udi, true)) {
@@ -158,6 +158,7 @@ void MonitorCore::deviceRemoved(const QString &udi)
 
 void MonitorCore::signalled(const Watched &watched, void **arguments)
 {
+    changeGoesOn();
     MonitorEvent event{m_clock(), watched.udi, watched.source, watched.signal.name(), {}, {}, {}};
     const QList<QByteArray> names = watched.signal.parameterNames();
     for (int i = 0; i < watched.signal.parameterCount(); ++i) {
@@ -184,6 +185,16 @@ void MonitorCore::signalled(const Watched &watched, void **arguments)
     }
     if (selected(watched.udi, false)) {
         report(event);
+    }
+}
+
+void MonitorCore::changeGoesOn()
+{
+    // Backends send the signals of one change from one call; when control is back in the
+    // event loop, that change is over.
+    if (!m_changeQueued) {
+        m_changeQueued = true;
+        QMetaObject::invokeMethod(this, [this] { changeOver(); }, Qt::QueuedConnection);
     }
 }
 

@@ -68,8 +68,8 @@ private:
     MonitorScript *m_script = nullptr;
     QHash<QString, Device> m_devices;  ///< watched devices, so their records and interfaces stay
     QHash<QString, bool> m_matched;    ///< whether each device matched the query before the current change
-    QHash<QString, bool> m_matchedNow; ///< the same after it, taken over once control is back in the event loop
-    bool m_commitQueued = false;
+    QHash<QString, bool> m_matchedNow; ///< the same after it, taken over when the change is over
+    bool m_changeQueued = false;
     QSet<const QObject *> m_watchedObjects;
     QList<Watched> m_watched;          ///< indexed by the pseudo-slot number of each connection
 
@@ -79,7 +79,10 @@ private:
     void signalled(const Watched &watched, void **arguments);
     /// Whether @p event concerns a device the query selects; @p gone for a removal.
     bool selected(const QString &udi, bool gone);
-    void commitMatches();
+    /// Notes that a change sends signals; changeOver() follows in the event loop.
+    void changeGoesOn();
+    /// Called once control is back in the event loop: the signals of one change are over.
+    void changeOver();
     void report(const MonitorEvent &event);
 };
 }

@@ -1,5 +1,6 @@
 #include "monitorscript.h"
 
+#include "machinesnapshot.h"
 #include "monitorformat.h"
 #include "shellwords.h"
 
@@ -16,10 +17,29 @@ using namespace Hardel::Tools;
 namespace
 {
 const QString mountedKey = QStringLiteral("isMounted");
+const QString levelKey = QStringLiteral("currentLevel");
+const QString stateKey = QStringLiteral("chargeState");
+
+// The key of Battery::ChargeState: "charge-state" reads it, while it reads no machine-file word
+// for NoCharge.
+QString chargeStateKey(const MonitorEvent &event)
+{
+    const int state = event.argument("newState").toInt();
+    const char *key = QMetaEnum::fromType<Battery::ChargeState>().valueToKey(state);
+    return key ? QString::fromLatin1(key) : QString::number(state);
 }
 
-MonitorScript::MonitorScript(QTextStream &out)
+bool isLevel(const QString &text)
+{
+    bool ok = false;
+    text.toInt(&ok);
+    return ok;
+}
+}
+
+MonitorScript::MonitorScript(QTextStream &out, Source source)
     : m_out(out)
+    , m_source(source)
 {
 }
 
@@ -38,7 +58,7 @@ void MonitorScript::begin(const QDateTime &start, const QList<Device> &present)
     m_out.flush();
     for (const Device &device : present) {
         m_known.insert(device.udi());
-        m_state.insert(device.udi(), properties(device.udi()));
+        m_state.insert(device.udi(), state(device.udi()));
     }
 }
 
@@ -47,17 +67,184 @@ QStringList MonitorScript::newcomers() const
     return m_newcomers;
 }
 
-QVariantMap MonitorScript::properties(const QString &udi) const
+MonitorScript::State MonitorScript::state(const QString &udi) const
 {
     const Device device(udi);
-    const GenericInterface *generic = device.as<GenericInterface>();
-    return generic ? generic->allProperties() : QVariantMap();
+    State result;
+    if (m_source == Snapshot) {
+        QStringList notes; // said once, when the machine file was written
+        const RecordedDevice recorded = MachineSnapshot::record(device, &notes);
+        for (const QPair<QString, QString> &property : recorded.properties()) {
+            result.insert(property.first, property.second);
+        }
+    } else if (const GenericInterface *generic = device.as<GenericInterface>()) {
+        const QVariantMap all = generic->allProperties();
+        for (auto it = all.cbegin(); it != all.cend(); ++it) {
+            result.insert(it.key(), it.value().toString());
+        }
+    }
+    return result;
 }
 
-void MonitorScript::hold(const Command &command)
+QString MonitorScript::scriptUdi(const QString &udi) const
+{
+    return m_source == Snapshot ? MachineSnapshot::simulatedUdi(udi) : udi;
+}
+
+void MonitorScript::add(const MonitorEvent &event)
+{
+    const QString &udi = event.udi;
+    QList<Command> commands;
+    if (event.is("DeviceNotifier", "deviceAdded")) {
+        Command plug{event.time, QStringLiteral("plug"), {scriptUdi(udi)}, QString()};
+        if (!m_known.contains(udi)) {
+            m_known.insert(udi);
+            m_newcomers << udi;
+            plug.note = QStringLiteral("new: the machine file must have this device, unplugged before this line");
+        }
+        commands << plug;
+        m_state.insert(udi, state(udi));
+    } else if (event.is("DeviceNotifier", "deviceRemoved")) {
+        commands << Command{event.time, QStringLiteral("unplug"), {scriptUdi(udi)}, QString()};
+        m_state.remove(udi);
+    } else if (event.is("GenericInterface", "conditionRaised")) {
+        commands << Command{event.time,
+                            QStringLiteral("condition"),
+                            {scriptUdi(udi), event.argument("condition").toString(), event.argument("reason").toString()},
+                            QString()};
+    } else {
+        commands = changes(event);
+        convertPending(event);
+        if (m_source == Snapshot) {
+            commands += unexplained(event, commands);
+        }
+    }
+    m_pending += commands;
+}
+
+void MonitorScript::changeOver()
 {
     flush();
-    m_pending.append(command);
+}
+
+QList<MonitorScript::Command> MonitorScript::changes(const MonitorEvent &event)
+{
+    QList<Command> commands;
+    State &before = m_state[event.udi];
+    if (m_source == GenericProperties) {
+        // A simulated device names each key it changed, even when the value stayed; its typed
+        // signals follow from those changes.
+        for (auto it = event.changes.cbegin(); it != event.changes.cend(); ++it) {
+            const bool removed = it.value() == GenericInterface::PropertyRemoved;
+            // An empty value is still a value: only a removal leaves the text null.
+            const QString after = removed ? QString() : event.values.value(it.key()).toString() + QStringLiteral("");
+            commands << keyCommand(event, it.key(), before.value(it.key()), after);
+            if (removed) {
+                before.remove(it.key());
+            } else {
+                before.insert(it.key(), after);
+            }
+        }
+        return commands;
+    }
+    // Any signal may stand for a change of the state: compare it whole. The mount and the
+    // battery's own values go last, so that what they depend on (the mount path) is set first.
+    const State after = state(event.udi);
+    QStringList keys;
+    for (const State *side : {static_cast<const State *>(&before), &after}) {
+        for (auto it = side->cbegin(); it != side->cend(); ++it) {
+            if (!keys.contains(it.key())) {
+                keys << it.key();
+            }
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+        const QStringList last = {mountedKey, levelKey, stateKey};
+        return last.indexOf(a) < last.indexOf(b);
+    });
+    for (const QString &key : qAsConst(keys)) {
+        const QString was = before.value(key);
+        const QString now = after.value(key);
+        if (was != now || before.contains(key) != after.contains(key)) {
+            commands << keyCommand(event, key, was, after.contains(key) ? now : QString());
+        }
+    }
+    before = after;
+    return commands;
+}
+
+MonitorScript::Command MonitorScript::keyCommand(const MonitorEvent &event, const QString &key, const QString &before,
+                                                 const QString &after) const
+{
+    const QString udi = scriptUdi(event.udi);
+    if (after.isNull()) {
+        return {event.time, QStringLiteral("remove"), {udi, key}, QString()};
+    }
+    if (key == mountedKey && Device(event.udi).is<StorageAccess>() && QVariant(after).toBool() != QVariant(before).toBool()) {
+        return {event.time, QVariant(after).toBool() ? QStringLiteral("mount") : QStringLiteral("unmount"), {udi}, QString()};
+    }
+    if (key == levelKey && event.is("Battery", "chargePercentChanged") && isLevel(after)) {
+        return {event.time, QStringLiteral("charge-level"), {udi, after}, QString()};
+    }
+    if (key == stateKey && event.is("Battery", "chargeStateChanged")) {
+        return {event.time, QStringLiteral("charge-state"), {udi, chargeStateKey(event)}, QString()};
+    }
+    return {event.time, QStringLiteral("set"), {udi, key, after}, QString()};
+}
+
+void MonitorScript::convertPending(const MonitorEvent &event)
+{
+    // A battery's setter stores the property first and names the change after it: a "set" of
+    // the same change was the battery's own change.
+    const bool level = event.is("Battery", "chargePercentChanged");
+    if (!level && !event.is("Battery", "chargeStateChanged")) {
+        return;
+    }
+    const QString udi = scriptUdi(event.udi);
+    for (Command &command : m_pending) {
+        if (command.name != QLatin1String("set") || command.words.value(0) != udi) {
+            continue;
+        }
+        if (level && command.words.value(1) == levelKey && isLevel(command.words.value(2))) {
+            command = {command.time, QStringLiteral("charge-level"), {udi, command.words.value(2)}, QString()};
+            return;
+        }
+        if (!level && command.words.value(1) == stateKey) {
+            command = {command.time, QStringLiteral("charge-state"), {udi, chargeStateKey(event)}, QString()};
+            return;
+        }
+    }
+}
+
+QList<MonitorScript::Command> MonitorScript::unexplained(const MonitorEvent &event, const QList<Command> &commands) const
+{
+    // A backend may repeat a signal without a change (a volume mounted again at its path); the
+    // simulated machine repeats it when the property is stored again.
+    const QString udi = scriptUdi(event.udi);
+    QStringList explaining;
+    Command repeat{event.time, QStringLiteral("set"), {udi}, QString()};
+    if (event.is("StorageAccess", "accessibilityChanged")) {
+        explaining = QStringList{QStringLiteral("mount"), QStringLiteral("unmount"), QStringLiteral("set ") + mountedKey};
+        repeat.words << mountedKey << (event.argument("accessible").toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+    } else if (event.is("Battery", "chargePercentChanged")) {
+        explaining = QStringList{QStringLiteral("charge-level")};
+        repeat = {event.time, QStringLiteral("charge-level"), {udi, QString::number(event.argument("value").toInt())}, QString()};
+    } else if (event.is("Battery", "chargeStateChanged")) {
+        explaining = QStringList{QStringLiteral("charge-state")};
+        repeat = {event.time, QStringLiteral("charge-state"), {udi, chargeStateKey(event)}, QString()};
+    } else {
+        return {};
+    }
+    for (const QList<Command> *list : {&commands, &m_pending}) {
+        for (const Command &command : *list) {
+            const QString name = command.name == QLatin1String("set") ? command.name + QLatin1Char(' ') + command.words.value(1)
+                                                                        : command.name;
+            if (command.words.value(0) == udi && explaining.contains(name)) {
+                return {};
+            }
+        }
+    }
+    return {repeat};
 }
 
 void MonitorScript::flush()
@@ -93,86 +280,6 @@ void MonitorScript::write(const Command &command)
         m_out << command.name << (optionLike ? " -- " : " ") << words.join(QLatin1Char(' ')) << '\n';
     }
     m_out.flush();
-}
-
-void MonitorScript::add(const MonitorEvent &event)
-{
-    const QString &udi = event.udi;
-    if (event.is("DeviceNotifier", "deviceAdded")) {
-        Command plug{event.time, QStringLiteral("plug"), {udi}, QString()};
-        if (!m_known.contains(udi)) {
-            m_known.insert(udi);
-            m_newcomers << udi;
-            plug.note = QStringLiteral("new: the machine file must have this device, unplugged before this line");
-        }
-        hold(plug);
-        m_state.insert(udi, properties(udi));
-    } else if (event.is("DeviceNotifier", "deviceRemoved")) {
-        hold({event.time, QStringLiteral("unplug"), {udi}, QString()});
-        m_state.remove(udi);
-    } else if (event.is("GenericInterface", "propertyChanged")) {
-        propertiesChanged(event);
-    } else if (event.is("GenericInterface", "conditionRaised")) {
-        hold({event.time, QStringLiteral("condition"),
-              {udi, event.argument("condition").toString(), event.argument("reason").toString()},
-              QString()});
-    } else if (event.is("Battery", "chargePercentChanged")) {
-        batterySignal(event, "currentLevel", QStringLiteral("charge-level"), QString());
-    } else if (event.is("Battery", "chargeStateChanged")) {
-        // The enumeration's key: "charge-state" reads it, as it reads no machine-file word for 0.
-        const QMetaEnum states = QMetaEnum::fromType<Battery::ChargeState>();
-        const int state = event.argument("newState").toInt();
-        const char *key = states.valueToKey(state);
-        batterySignal(event, "chargeState", QStringLiteral("charge-state"),
-                      key ? QString::fromLatin1(key) : QString::number(state));
-    }
-    // Accessibility and the other typed signals follow from a property change of the
-    // simulated device, which the script has already written.
-}
-
-void MonitorScript::propertiesChanged(const MonitorEvent &event)
-{
-    const QString &udi = event.udi;
-    QVariantMap &state = m_state[udi];
-    const bool hasAccess = Device(udi).is<StorageAccess>();
-    for (auto it = event.changes.cbegin(); it != event.changes.cend(); ++it) {
-        const QString &key = it.key();
-        if (it.value() == GenericInterface::PropertyRemoved) {
-            hold({event.time, QStringLiteral("remove"), {udi, key}, QString()});
-            state.remove(key);
-            continue;
-        }
-        const QVariant value = event.values.value(key);
-        const bool wasMounted = state.value(key).toBool();
-        if (key == mountedKey && hasAccess && value.toBool() != wasMounted) {
-            hold({event.time, value.toBool() ? QStringLiteral("mount") : QStringLiteral("unmount"), {udi}, QString()});
-        } else {
-            hold({event.time, QStringLiteral("set"), {udi, key, value.toString()}, QString()});
-        }
-        state.insert(key, value);
-    }
-}
-
-void MonitorScript::batterySignal(const MonitorEvent &event, const char *key, const QString &name, const QString &value)
-{
-    // The battery's own setter stores the property first, then names the change.
-    if (m_pending.size() != 1) {
-        return;
-    }
-    Command &last = m_pending.last();
-    if (last.name != QLatin1String("set") || last.words.value(0) != event.udi || last.words.value(1) != QLatin1String(key)) {
-        return;
-    }
-    if (value.isEmpty()) {
-        bool ok = false;
-        last.words.value(2).toInt(&ok);
-        if (!ok) {
-            return;
-        }
-        last = {last.time, name, {event.udi, last.words.value(2)}, QString()};
-    } else {
-        last = {last.time, name, {event.udi, value}, QString()};
-    }
 }
 
 void MonitorScript::finish()
