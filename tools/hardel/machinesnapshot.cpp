@@ -132,20 +132,19 @@ QString listText(const QVariant &value)
 }
 
 // The words of a flag set: each word whose flags are all set, the first of several words for
-// the same flags only. A flag no word stands for cannot be written.
-QString flagWords(const FakeWords::Table &table, qint64 flags, bool *complete)
+// the same flags only. A flag no word stands for cannot be written; @p covered tells which are.
+QString flagWords(const FakeWords::Table &table, qint64 flags, qint64 *covered)
 {
     QStringList words;
     QList<int> taken;
-    qint64 covered = 0;
+    *covered = 0;
     for (const FakeWords::Word &word : table.words) {
         if (word.value != 0 && (flags & word.value) == word.value && !taken.contains(word.value)) {
             words << QLatin1String(word.text);
             taken << word.value;
-            covered |= word.value;
+            *covered |= word.value;
         }
     }
-    *complete = covered == flags;
     return words.join(QLatin1Char(','));
 }
 }
@@ -222,15 +221,22 @@ RecordedDevice MachineSnapshot::record(const Device &device, QStringList *notes)
                 note(QStringLiteral("%1 cannot be written").arg(where));
                 break;
             }
-            bool complete = true;
-            const QString text = field.form == Form::Word ? FakeWords::word(wordsOf, key, int(number))
-                                                          : flagWords(*table, number, &complete);
-            if (text.isNull() || !complete) {
-                note(QStringLiteral("%1 is %2, which a machine file has no word for")
-                         .arg(where, ValueFormat::enumText(property.enumerator(), number)));
+            if (field.form == Form::Word) {
+                const QString text = FakeWords::word(wordsOf, key, int(number));
+                if (!text.isNull()) {
+                    recorded.setText(key, text);
+                } else if (number != table->fallback) {
+                    note(QStringLiteral("%1 is %2, which a machine file has no word for")
+                             .arg(where, ValueFormat::enumText(property.enumerator(), number)));
+                }
+                // Without the key the simulated interface answers its fallback, which is the value.
+                break;
             }
-            if (!text.isNull()) {
-                recorded.setText(key, text);
+            qint64 covered = 0;
+            recorded.setText(key, flagWords(*table, number, &covered));
+            if (covered != number) {
+                note(QStringLiteral("%1 leaves out %2, which a machine file has no word for")
+                         .arg(where, ValueFormat::enumText(property.enumerator(), number & ~covered)));
             }
             break;
         }

@@ -59,25 +59,30 @@ int Monitor::run(const QCommandLineParser &options, QTextStream &out, QTextStrea
         core.setScript(&writer);
     }
 
-    int stoppedBy = 0;
-    MonitorStop stop([&stoppedBy](int signal) {
-        stoppedBy = signal;
-        QCoreApplication::quit();
-    });
-    if (!stop.isValid()) {
-        err << "hardel monitor: cannot catch SIGINT and SIGTERM\n";
-        return CommandLine::Usage;
+    const int status = watchUntilStopped(core, err, QStringLiteral("monitor"));
+    if (status != CommandLine::Success) {
+        return status;
     }
-    QString error;
-    if (!core.start(&error)) {
-        err << "hardel monitor: " << error << '\n';
-        return CommandLine::Failure;
-    }
-    QCoreApplication::exec();
-    core.finish();
     if (scriptFile.isOpen() && !scriptFile.flush()) {
         err << "hardel monitor: cannot write " << scriptFile.fileName() << ": " << scriptFile.errorString() << '\n';
         return CommandLine::Usage;
     }
+    return CommandLine::Success;
+}
+
+int Monitor::watchUntilStopped(MonitorCore &core, QTextStream &err, const QString &command)
+{
+    MonitorStop stop([](int) { QCoreApplication::quit(); });
+    if (!stop.isValid()) {
+        err << "hardel " << command << ": cannot catch SIGINT and SIGTERM\n";
+        return CommandLine::Usage;
+    }
+    QString error;
+    if (!core.start(&error)) {
+        err << "hardel " << command << ": " << error << '\n';
+        return CommandLine::Failure;
+    }
+    QCoreApplication::exec();
+    core.finish();
     return CommandLine::Success;
 }

@@ -4,6 +4,13 @@
 #include "commandline.h"
 
 class QCommandLineParser;
+namespace Hardel
+{
+namespace Tools
+{
+class MonitorCore;
+}
+}
 class QTextStream;
 
 namespace Hardel
@@ -21,6 +28,11 @@ public:
     static CommandLine::Command command();
     /// Runs the command with its parsed options until interrupted.
     static int run(const QCommandLineParser &options, QTextStream &out, QTextStream &err);
+    /**
+     * Starts @p core and runs the event loop until SIGINT or SIGTERM, then writes what is
+     * pending. Returns the exit status; errors go to @p err, after the command's name.
+     */
+    static int watchUntilStopped(MonitorCore &core, QTextStream &err, const QString &command = QStringLiteral("record"));
 };
 }
 }

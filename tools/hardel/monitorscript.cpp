@@ -67,6 +67,11 @@ QStringList MonitorScript::newcomers() const
     return m_newcomers;
 }
 
+QList<RecordedDevice> MonitorScript::newcomerRecords() const
+{
+    return m_newcomerRecords;
+}
+
 MonitorScript::State MonitorScript::state(const QString &udi) const
 {
     const Device device(udi);
@@ -100,6 +105,10 @@ void MonitorScript::add(const MonitorEvent &event)
         if (!m_known.contains(udi)) {
             m_known.insert(udi);
             m_newcomers << udi;
+            if (m_source == Snapshot) {
+                QStringList notes;
+                m_newcomerRecords << MachineSnapshot::record(Device(udi), &notes);
+            }
             plug.note = QStringLiteral("new: the machine file must have this device, unplugged before this line");
         }
         commands << plug;

@@ -2,6 +2,7 @@
 #define HARDEL_TOOLS_MONITORSCRIPT_H
 
 #include "monitorevent.h"
+#include "recordeddevice.h"
 
 #include <Hardel/device.h>
 
@@ -58,6 +59,8 @@ public:
 
     /// The devices that arrived without having been present when the script began.
     QStringList newcomers() const;
+    /// Snapshot: the machine-file form of each newcomer as it arrived, in order of arrival.
+    QList<RecordedDevice> newcomerRecords() const;
 
 private:
     using State = QMap<QString, QString>;
@@ -75,6 +78,7 @@ private:
     QHash<QString, State> m_state; ///< each present device's state as last seen
     QSet<QString> m_known;         ///< every device present at the start or seen since
     QStringList m_newcomers;
+    QList<RecordedDevice> m_newcomerRecords;
 
     State state(const QString &udi) const;
     QString scriptUdi(const QString &udi) const;
