@@ -18,8 +18,13 @@
 #include <Hardel/StorageDrive>
 #include <Hardel/StorageVolume>
 #include <Hardel/private/linuxmanager.h>
+#include <Hardel/private/linuxstorageaccess.h>
 #include <Hardel/private/managerbase_p.h>
 
+#include <Hardel/Ifaces/device.h>
+#include <Hardel/Ifaces/storageaccess.h>
+
+#include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -106,6 +111,14 @@ private Q_SLOTS:
     void networkShares();
     void cameraAndPlayer();
     void genericInterface();
+
+    void hotplugAddRemove();
+    void changeUpdatesProperties();
+    void batteryChange();
+    void batteryRefreshTimer();
+    void opticalMediaChange();
+    void mountTableChanges();
+    void eventFlood();
 
 
 private:
@@ -440,6 +453,211 @@ void TestLinuxBackend::genericInterface()
     const QMap<QString, QVariant> all = generic->allProperties();
     QCOMPARE(all.value(QStringLiteral("DEVNAME")).toString(), QStringLiteral("/dev/sda1"));
     QCOMPARE(all.value(QStringLiteral("size")).toString(), QStringLiteral("30029824"));
+}
+
+namespace
+{
+const char *const stickPath = "/devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host5/target5:0:0/5:0:0:0/block/sdb";
+
+QByteArray stick(int number)
+{
+    // A USB stick sdb<N> with one partition.
+    const QByteArray name = "sd" + QByteArray(1, char('b' + number));
+    const QByteArray path = QByteArray("/devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host5/target5:0:0/5:0:0:")
+        + QByteArray::number(number) + "/block/" + name;
+    const QByteArray minor = QByteArray::number(16 * (number + 1));
+    return "P: " + path + "\nN: " + name + "\nE: SUBSYSTEM=block\nE: DEVNAME=/dev/" + name + "\nE: DEVTYPE=disk\nE: MAJOR=8\nE: MINOR="
+        + minor + "\nE: ID_BUS=usb\nE: ID_MODEL=Flash_Drive\nE: ID_MODEL_ENC=Flash\\x20Drive\nE: ID_PART_TABLE_TYPE=dos\nA: size=7864320\nA: removable=1\n\n"
+        + "P: " + path + "/" + name + "1\nN: " + name + "1\nE: SUBSYSTEM=block\nE: DEVNAME=/dev/" + name + "1\nE: DEVTYPE=partition\nE: MAJOR=8\nE: MINOR="
+        + QByteArray::number(16 * (number + 1) + 1) + "\nE: ID_FS_USAGE=filesystem\nE: ID_FS_TYPE=vfat\nE: ID_FS_LABEL_ENC=BACKUP\nA: size=7862272\nA: partition=1\n";
+}
+
+QString stickSysPath(int number, bool partition)
+{
+    const QString name = QStringLiteral("sd") + QChar(QLatin1Char(char('b' + number)));
+    return QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host5/target5:0:0/5:0:0:%1/block/").arg(number) + name
+        + (partition ? QLatin1Char('/') + name + QLatin1Char('1') : QString());
+}
+
+// What Device(udi) answers at the moment each notification arrives.
+class Observer : public QObject
+{
+public:
+    Observer()
+    {
+        connect(DeviceNotifier::instance(), &DeviceNotifier::deviceAdded, this, [this](const QString &udi) {
+            const Device device(udi);
+            added << udi + QLatin1Char('=') + (device.isValid() ? device.product() : QStringLiteral("invalid"));
+        });
+        connect(DeviceNotifier::instance(), &DeviceNotifier::deviceRemoved, this, [this](const QString &udi) {
+            removed << udi + QLatin1Char('=') + (Device(udi).isValid() ? QStringLiteral("valid") : QStringLiteral("gone"));
+        });
+    }
+    QStringList added;
+    QStringList removed;
+};
+}
+
+void TestLinuxBackend::hotplugAddRemove()
+{
+    Observer observer;
+    QVERIFY(m_testbed.add(stick(0)));
+    m_testbed.uevent(stickSysPath(0, false), "add");
+    m_testbed.uevent(stickSysPath(0, true), "add");
+    QTRY_COMPARE(observer.added.size(), 2);
+    QCOMPARE(observer.added, QStringList({udi("block/sdb") + QStringLiteral("=Flash Drive"), udi("block/sdb1") + QStringLiteral("=BACKUP")}));
+    QCOMPARE(Device(udi("block/sdb1")).parentUdi(), udi("block/sdb"));
+    QVERIFY(Device(udi("block/sdb")).as<StorageDrive>()->isHotpluggable());
+
+    // The kernel removes partitions before their disk.
+    m_testbed.uevent(stickSysPath(0, true), "remove");
+    m_testbed.uevent(stickSysPath(0, false), "remove");
+    QTRY_COMPARE(observer.removed.size(), 2);
+    QCOMPARE(observer.removed, QStringList({udi("block/sdb1") + QStringLiteral("=gone"), udi("block/sdb") + QStringLiteral("=gone")}));
+    m_testbed.remove(stickSysPath(0, true));
+    m_testbed.remove(stickSysPath(0, false));
+    QVERIFY(Device::listFromType(DeviceInterface::StorageDrive, QString()).size() == 4);
+}
+
+void TestLinuxBackend::changeUpdatesProperties()
+{
+    const QString sysPath = Testbed::sys("/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/host0/target0:0:0/0:0:0:0/block/sda/sda1");
+    Device device(udi("block/sda1"));
+    GenericInterface *generic = device.as<GenericInterface>();
+    QVERIFY(generic);
+    QStringList seen;
+    QObject context; // the interface outlives this test function; the connection must not
+    connect(generic, &GenericInterface::propertyChanged, &context, [&](const QMap<QString, int> &changes) {
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+            seen << it.key() + QLatin1Char(':') + QString::number(it.value()) + QLatin1Char(':')
+                    + Device(udi("block/sda1")).as<StorageVolume>()->label();
+        }
+    });
+    m_testbed.setProperty(sysPath, "ID_FS_LABEL_ENC", "Renamed");
+    m_testbed.setProperty(sysPath, "ID_FS_VERSION", "FAT32");
+    m_testbed.uevent(sysPath, "change");
+    QTRY_VERIFY(!seen.isEmpty());
+    QVERIFY2(seen.contains(QStringLiteral("ID_FS_LABEL_ENC:%1:Renamed").arg(int(GenericInterface::PropertyModified))), qPrintable(seen.join(QLatin1Char(' '))));
+    QVERIFY2(seen.contains(QStringLiteral("ID_FS_VERSION:%1:Renamed").arg(int(GenericInterface::PropertyAdded))), qPrintable(seen.join(QLatin1Char(' '))));
+    QCOMPARE(device.product(), QStringLiteral("Renamed"));
+}
+
+void TestLinuxBackend::batteryChange()
+{
+    const QString sysPath = Testbed::sys(batteryPath);
+    Device device(udi("power_supply/BAT0"));
+    Battery *battery = device.as<Battery>();
+    QVERIFY(battery);
+    QList<int> percents;
+    QList<int> states;
+    QObject context; // the interface outlives this test function; the connections must not
+    connect(battery, &Battery::chargePercentChanged, &context, [&](int value) { percents << value << battery->chargePercent(); });
+    connect(battery, &Battery::chargeStateChanged, &context, [&](int state) { states << state << int(battery->chargeState()); });
+    QSignalSpy voltage(battery, &Battery::voltageChanged);
+    m_testbed.setProperty(sysPath, "POWER_SUPPLY_CAPACITY", "61");
+    m_testbed.setProperty(sysPath, "POWER_SUPPLY_STATUS", "Charging");
+    m_testbed.uevent(sysPath, "change");
+    QTRY_COMPARE(states, QList<int>({int(Battery::Charging), int(Battery::Charging)}));
+    QCOMPARE(percents, QList<int>({61, 61}));
+    QCOMPARE(voltage.count(), 0); // unchanged values stay quiet
+    QCOMPARE(battery->remainingTime(), -1ll);
+    QCOMPARE(battery->timeToFull(), 7200ll); // 20 Wh to go at 10 W
+}
+
+void TestLinuxBackend::batteryRefreshTimer()
+{
+    LinuxManager *manager = liveManager();
+    QCOMPARE(manager->powerSupplyInterval(), int(LinuxManager::defaultPowerSupplyInterval));
+    manager->setPowerSupplyInterval(20);
+    Device device(udi("power_supply/BAT0"));
+    Battery *battery = device.as<Battery>();
+    QVERIFY(battery);
+    QVERIFY(manager->isRefreshingPowerSupplies());
+    QSignalSpy percent(battery, &Battery::chargePercentChanged);
+    // The kernel changes the charge without an event.
+    m_testbed.setProperty(Testbed::sys(batteryPath), "POWER_SUPPLY_CAPACITY", "62");
+    QTRY_COMPARE(percent.count(), 1);
+    QCOMPARE(percent.at(0).at(0).toInt(), 62);
+    manager->setPowerSupplyInterval(LinuxManager::defaultPowerSupplyInterval);
+}
+
+void TestLinuxBackend::opticalMediaChange()
+{
+    const QString sysPath = Testbed::sys(dvdPath);
+    Observer observer;
+    m_testbed.setProperty(sysPath, "ID_CDROM_MEDIA", "0");
+    m_testbed.uevent(sysPath, "change");
+    QTRY_COMPARE(observer.removed, QStringList{udi("block/sr0/disc") + QStringLiteral("=gone")});
+    QVERIFY(!Device(udi("block/sr0/disc")).isValid());
+    QVERIFY(Device(udi("block/sr0")).isValid());
+
+    m_testbed.setProperty(sysPath, "ID_CDROM_MEDIA", "1");
+    m_testbed.setProperty(sysPath, "ID_CDROM_MEDIA_DVD", "0");
+    m_testbed.setProperty(sysPath, "ID_CDROM_MEDIA_DVD_PLUS_RW", "1");
+    m_testbed.setProperty(sysPath, "ID_CDROM_MEDIA_STATE", "blank");
+    m_testbed.uevent(sysPath, "change");
+    QTRY_COMPARE(observer.added, QStringList{udi("block/sr0/disc") + QStringLiteral("=HOLIDAY 2026")});
+    const OpticalDisc *disc = Device(udi("block/sr0/disc")).as<OpticalDisc>();
+    QVERIFY(disc);
+    QCOMPARE(disc->discType(), OpticalDisc::DvdPlusRewritable);
+    QVERIFY(disc->isBlank());
+    QVERIFY(disc->isRewritable());
+}
+
+void TestLinuxBackend::mountTableChanges()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("mountinfo"));
+    auto write = [&path](const QByteArray &text) {
+        // Replaced in one step, as the kernel's table changes: a reader never sees half of it.
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    };
+    QVERIFY(write(laptopMounts));
+    LinuxManager manager(nullptr, path);
+
+    // Every storage access of the machine, with what it answers when its signal arrives.
+    QStringList announced;
+    QList<QObject *> devices;
+    for (const QString &udi : manager.selectUdis(QString(), DeviceInterface::StorageAccess)) {
+        QObject *device = manager.makeDeviceObject(udi);
+        devices << device;
+        QObject *access = qobject_cast<Ifaces::Device *>(device)->makeInterfaceObject(DeviceInterface::StorageAccess);
+        auto *live = qobject_cast<Backends::Linux::LinuxStorageAccess *>(access);
+        QVERIFY(live);
+        connect(live, &Backends::Linux::LinuxStorageAccess::accessibilityChanged, this, [&announced, live](bool accessible, const QString &udi) {
+            announced << udi + (accessible ? QStringLiteral(" mounted at ") + live->filePath() : QStringLiteral(" unmounted"));
+        });
+    }
+    QCOMPARE(devices.size(), 10);
+    QSignalSpy added(&manager, &Ifaces::DeviceManager::deviceAdded);
+    QSignalSpy removed(&manager, &Ifaces::DeviceManager::deviceRemoved);
+
+    // The stick is unmounted, the SD card mounted, home loses its first mount, the NFS share
+    // goes and another comes; the rest stays as it was and says nothing.
+    QVERIFY(write("22 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
+                  "30 22 259:1 / /boot/efi rw,relatime shared:2 - vfat /dev/nvme0n1p1 rw\n"
+                  "31 22 254:0 /srv /srv/bind rw,relatime shared:3 - ext4 /dev/mapper/luks-home rw\n"
+                  "33 22 254:0 / /mnt/home\\040again rw,relatime shared:3 - ext4 /dev/mapper/luks-home rw\n"
+                  "41 22 11:0 / /media/user/HOLIDAY\\0402026 ro,nosuid,nodev shared:5 - udf /dev/sr0 ro\n"
+                  "45 22 179:1 / /media/user/CAMERA rw,nosuid,nodev shared:9 - exfat /dev/mmcblk0p1 rw\n"
+                  "51 22 0:56 / /mnt/share rw,relatime shared:7 - cifs //nas/share rw\n"
+                  "52 22 0:57 / /home/user/remote rw,nosuid shared:8 - fuse.sshfs me@host:/srv/data rw\n"
+                  "53 22 0:58 / /mnt/backup rw,relatime shared:10 - nfs backup:/vol rw\n"));
+    QTRY_COMPARE(added.count(), 1);
+    QCOMPARE(added.at(0).at(0).toString(), udi("networkshare/mnt/backup"));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.at(0).at(0).toString(), udi("networkshare/mnt/music"));
+    announced.sort();
+    QCOMPARE(announced, QStringList({udi("block/dm-0") + QStringLiteral(" mounted at /mnt/home again"),
+                                     udi("block/mmcblk0p1") + QStringLiteral(" mounted at /media/user/CAMERA"),
+                                     udi("block/sda1") + QStringLiteral(" unmounted")}));
+    qDeleteAll(devices);
+}
+
+void TestLinuxBackend::eventFlood()
+{
 }
 
 QTEST_GUILESS_MAIN(TestLinuxBackend)
