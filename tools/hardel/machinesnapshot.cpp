@@ -177,7 +177,9 @@ RecordedDevice MachineSnapshot::record(const Device &device, QStringList *notes)
         recorded.setText(QStringLiteral("parent"), simulatedUdi(device.parentUdi()));
     }
     QStringList interfaces = DeviceTree::interfaceNames(device);
-    interfaces.removeAll(QStringLiteral("GenericInterface"));
+    if (interfaces.removeAll(QStringLiteral("GenericInterface")) == 0) {
+        note(QStringLiteral("has no GenericInterface, which every simulated device has"));
+    }
     if (!interfaces.isEmpty()) {
         recorded.setText(QStringLiteral("interfaces"), interfaces.join(QLatin1Char(',')));
     }
@@ -242,6 +244,10 @@ RecordedDevice MachineSnapshot::record(const Device &device, QStringList *notes)
         }
         case Form::List:
             recorded.setText(key, listText(value));
+            // The simulated interfaces split an empty text into one empty piece.
+            if (listText(value).isEmpty()) {
+                note(QStringLiteral("%1 is empty, which a machine file cannot hold: it reads back as one empty item").arg(where));
+            }
             break;
         case Form::Percent:
             recorded.setNumber(QStringLiteral("lastFullLevel"), 100);

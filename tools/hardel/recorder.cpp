@@ -92,37 +92,6 @@ void writeNotes(const QStringList &notes, QTextStream &err)
     err.flush();
 }
 
-// The devices that arrived during the session join the machine file, and the script takes
-// them out before its first event, latest first, so that the replay can plug them in.
-bool addNewcomers(const QString &machinePath, const QList<RecordedDevice> &devices, const QString &scriptPath,
-                  const QStringList &newcomers, QTextStream &err)
-{
-    QStringList notes;
-    if (!writeWhole(machinePath, Recorder::machineFile(devices, &notes), err)) {
-        return false;
-    }
-    writeNotes(notes, err);
-    QFile script(scriptPath);
-    if (!script.open(QIODevice::ReadOnly)) {
-        err << "hardel record: cannot read " << scriptPath << ": " << script.errorString() << '\n';
-        return false;
-    }
-    QList<QByteArray> lines = script.readAll().split('\n');
-    script.close();
-    QList<QByteArray> preamble{"# Devices that arrived during the session: out before it starts."};
-    for (auto it = newcomers.crbegin(); it != newcomers.crend(); ++it) {
-        preamble << "unplug " + MachineSnapshot::simulatedUdi(*it).toUtf8();
-    }
-    preamble << "# The session.";
-    int header = 0;
-    while (header < lines.size() && lines.at(header).startsWith("# ") && header < 2) {
-        ++header;
-    }
-    for (int i = 0; i < preamble.size(); ++i) {
-        lines.insert(header + i, preamble.at(i));
-    }
-    return writeWhole(scriptPath, lines.join('\n'), err);
-}
 }
 
 CommandLine::Command Recorder::command()
@@ -178,6 +147,40 @@ QByteArray Recorder::machineFile(const QList<RecordedDevice> &devices, QStringLi
     return data;
 }
 
+bool Recorder::completeSession(const QString &machinePath, const QList<RecordedDevice> &devices, const QString &scriptPath,
+                               const MonitorScript &script, QTextStream &err)
+{
+    const QStringList newcomers = script.newcomers();
+    if (newcomers.isEmpty()) {
+        return true;
+    }
+    QStringList notes;
+    if (!writeWhole(machinePath, Recorder::machineFile(devices + script.newcomerRecords(), &notes), err)) {
+        return false;
+    }
+    writeNotes(notes, err);
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "hardel record: cannot read " << scriptPath << ": " << file.errorString() << '\n';
+        return false;
+    }
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    QList<QByteArray> preamble{"# Devices that arrived during the session: out before it starts."};
+    for (auto it = newcomers.crbegin(); it != newcomers.crend(); ++it) {
+        preamble << "unplug " + MachineSnapshot::simulatedUdi(*it).toUtf8();
+    }
+    preamble << "# The session.";
+    int header = 0;
+    while (header < lines.size() && lines.at(header).startsWith("# ") && header < 2) {
+        ++header;
+    }
+    for (int i = 0; i < preamble.size(); ++i) {
+        lines.insert(header + i, preamble.at(i));
+    }
+    return writeWhole(scriptPath, lines.join('\n'), err);
+}
+
 int Recorder::run(const QCommandLineParser &options, QTextStream &out, QTextStream &err)
 {
     const QString output = options.value(QStringLiteral("output"));
@@ -196,7 +199,7 @@ int Recorder::run(const QCommandLineParser &options, QTextStream &out, QTextStre
     qputenv("HARDEL_BACKEND", "linux");
 
     QStringList notes;
-    QList<RecordedDevice> devices = MachineSnapshot::recordAll(&notes);
+    const QList<RecordedDevice> devices = MachineSnapshot::recordAll(&notes);
     const QByteArray data = machineFile(devices, &notes);
     writeNotes(notes, err);
     if (output.isEmpty()) {
@@ -231,13 +234,6 @@ int Recorder::run(const QCommandLineParser &options, QTextStream &out, QTextStre
     if (status != CommandLine::Success) {
         return status;
     }
-    const QList<RecordedDevice> arrived = writer.newcomerRecords();
-    if (!arrived.isEmpty()) {
-        devices += arrived;
-        if (!addNewcomers(output, devices, session, writer.newcomers(), err)) {
-            return CommandLine::Usage;
-        }
-    }
-    return CommandLine::Success;
+    return completeSession(output, devices, session, writer, err) ? CommandLine::Success : CommandLine::Usage;
 #endif
 }

@@ -15,6 +15,8 @@ namespace Hardel
 {
 namespace Tools
 {
+class MonitorScript;
+
 /**
  * "hardel record": writes what the live backend sees of the running machine as a machine
  * description file that the simulated backend loads, and with --session goes on to record
@@ -34,6 +36,15 @@ public:
 
     /// The machine file for @p devices; characters XML cannot hold are replaced and noted.
     static QByteArray machineFile(const QList<RecordedDevice> &devices, QStringList *notes);
+
+    /**
+     * Ends a recorded session: the devices that arrived during it (@p script's newcomers) join
+     * the machine file at @p machinePath, which held @p devices, and the script at @p scriptPath
+     * takes them out before its first event, latest first, so that the replay can plug them in.
+     * False, with the reason on @p err, when a file cannot be written.
+     */
+    static bool completeSession(const QString &machinePath, const QList<RecordedDevice> &devices, const QString &scriptPath,
+                                const MonitorScript &script, QTextStream &err);
 };
 }
 }
