@@ -33,17 +33,6 @@ struct Session {
     QByteArray machine;       ///< the machine as recorded at the start
 };
 
-QStringList signalLines(const QString &transcript)
-{
-    QStringList lines;
-    for (const QString &line : transcript.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("signal "))) {
-            lines << line;
-        }
-    }
-    return lines;
-}
-
 // Drives @p scenario through the shell on a fresh simulated machine while a monitor watches.
 Session monitored(const QByteArray &scenario, const MonitorCore::Options &options = MonitorCore::Options(),
                   MonitorScript::Source source = MonitorScript::GenericProperties)

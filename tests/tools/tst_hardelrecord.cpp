@@ -120,6 +120,7 @@ class TestHardelRecord : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void noLiveBackend();
     void badArguments_data();
     void badArguments();
     void runningMachineBlockDevices();
@@ -134,6 +135,20 @@ private:
 void TestHardelRecord::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+}
+
+void TestHardelRecord::noLiveBackend()
+{
+#ifdef HARDEL_TOOL_LIVE_BACKEND
+    QSKIP("this build has the live backend");
+#else
+    // Without the live backend there is nothing to read the machine with.
+    const HardelRun run = runHardel({QStringLiteral("record")});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(QLatin1String("this build has no live backend")), qPrintable(run.err));
+#endif
 }
 
 // Records the running machine into a file of the temporary folder, once, and returns its path;
@@ -164,8 +179,10 @@ void TestHardelRecord::badArguments_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
 
+#ifdef HARDEL_TOOL_LIVE_BACKEND
     QTest::addRow("output in a missing folder") << QStringList{QStringLiteral("-o"), QStringLiteral("/nonexistent/machine.xml")}
                                                 << QStringLiteral("hardel record: cannot write /nonexistent/machine.xml: ");
+#endif
     QTest::addRow("a session without a machine file")
         << QStringList{QStringLiteral("--session"), QStringLiteral("session.hsh")}
         << QStringLiteral("hardel record: --session needs -o FILE");
@@ -190,6 +207,9 @@ void TestHardelRecord::badArguments()
 // that lsblk lists too.
 void TestHardelRecord::runningMachineBlockDevices()
 {
+#ifndef HARDEL_TOOL_LIVE_BACKEND
+    QSKIP("this build has no live backend to record the machine with");
+#endif
     const QString lsblk = QStandardPaths::findExecutable(QStringLiteral("lsblk"));
     if (lsblk.isEmpty()) {
         QSKIP("lsblk is not installed");
@@ -227,6 +247,9 @@ void TestHardelRecord::runningMachineBlockDevices()
 // For paths on block-device file systems, the recorded machine names the device findmnt names.
 void TestHardelRecord::runningMachinePaths()
 {
+#ifndef HARDEL_TOOL_LIVE_BACKEND
+    QSKIP("this build has no live backend to record the machine with");
+#endif
     const QString lsblk = QStandardPaths::findExecutable(QStringLiteral("lsblk"));
     const QString findmnt = QStandardPaths::findExecutable(QStringLiteral("findmnt"));
     if (lsblk.isEmpty() || findmnt.isEmpty()) {
