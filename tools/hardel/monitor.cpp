@@ -50,8 +50,10 @@ int Monitor::run(const QCommandLineParser &options, QTextStream &out, QTextStrea
     monitorOptions.json = options.isSet(QStringLiteral("json"));
     monitorOptions.query = options.value(QStringLiteral("query"));
     MonitorCore core(&out, monitorOptions);
-    MonitorScript writer(script);
+    // A simulated machine is replayed against its own file, in its own keys; any other in the
+    // machine-file form of its interfaces, against a file "hardel record" writes at the start.
     const QString machine = qEnvironmentVariable("HARDEL_FAKEHW");
+    MonitorScript writer(script, machine.isEmpty() ? MonitorScript::Snapshot : MonitorScript::GenericProperties);
     if (!machine.isEmpty()) {
         writer.setMachineFile(machine);
     }

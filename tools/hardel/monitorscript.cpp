@@ -266,7 +266,8 @@ void MonitorScript::flush()
 
 void MonitorScript::write(const Command &command)
 {
-    const qint64 ms = m_last.msecsTo(command.time);
+    // A clock set back while monitoring shows no negative gap.
+    const qint64 ms = qMax<qint64>(0, m_last.msecsTo(command.time));
     m_last = command.time;
     m_out << "# +" << QString::number(ms / 1000) << '.' << QString::number(ms % 1000).rightJustified(3, QLatin1Char('0'))
           << " s\n";
