@@ -25,7 +25,9 @@
 #include <Hardel/Ifaces/storageaccess.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
+#include <QtCore/QThread>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -119,6 +121,7 @@ private Q_SLOTS:
     void batteryRefreshTimer();
     void opticalMediaChange();
     void mountTableChanges();
+    void perThreadManagers();
     void eventFlood();
 
 
@@ -655,6 +658,64 @@ void TestLinuxBackend::mountTableChanges()
                                      udi("block/mmcblk0p1") + QStringLiteral(" mounted at /media/user/CAMERA"),
                                      udi("block/sda1") + QStringLiteral(" unmounted")}));
     qDeleteAll(devices);
+}
+
+void TestLinuxBackend::perThreadManagers()
+{
+    // A worker thread has its own registry, live manager and monitor, and hears hot-plug in itself.
+    struct Worker : QThread {
+        ~Worker() override
+        {
+            quit();
+            wait();
+        }
+    } worker;
+    QObject *context = new QObject;
+    context->moveToThread(&worker);
+    QMutex mutex;
+    QStringList heard;
+    QStringList listed;
+    const LinuxManager *workerManager = nullptr;
+    worker.start();
+    QMetaObject::invokeMethod(context, [&] {
+        QMutexLocker locker(&mutex);
+        for (const Device &device : Device::allDevices()) {
+            listed << device.udi();
+        }
+        workerManager = liveManager();
+        QObject::connect(DeviceNotifier::instance(), &DeviceNotifier::deviceAdded, context, [&](const QString &udi) {
+            QMutexLocker locker(&mutex);
+            heard << udi + QLatin1Char('=') + (QThread::currentThread() == context->thread() ? QStringLiteral("worker") : QStringLiteral("other"))
+                    + QLatin1Char('=') + Device(udi).product();
+        });
+    }, Qt::BlockingQueuedConnection);
+    {
+        QMutexLocker locker(&mutex);
+        QStringList here;
+        for (const Device &device : Device::allDevices()) {
+            here << device.udi();
+        }
+        listed.sort(); // the order in which each learnt of its devices
+        here.sort();
+        QCOMPARE(listed, here);
+        QVERIFY(workerManager && workerManager != liveManager());
+    }
+
+    Observer observer;
+    QVERIFY(m_testbed.add(stick(23))); // a stick of its own: umockdev keeps the links of a removed device
+    QTRY_COMPARE(observer.added.size(), 2);
+    QTRY_VERIFY([&] { QMutexLocker locker(&mutex); return heard.size() == 2; }());
+    {
+        QMutexLocker locker(&mutex);
+        QCOMPARE(heard, QStringList({udi("block/sdy") + QStringLiteral("=worker=Flash Drive"), udi("block/sdy1") + QStringLiteral("=worker=BACKUP")}));
+    }
+    QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+    m_testbed.uevent(stickSysPath(23, true), "remove");
+    m_testbed.uevent(stickSysPath(23, false), "remove");
+    QTRY_COMPARE(observer.removed.size(), 2);
+    m_testbed.remove(stickSysPath(23, false));
 }
 
 void TestLinuxBackend::eventFlood()
