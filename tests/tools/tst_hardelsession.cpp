@@ -106,6 +106,7 @@ private Q_SLOTS:
     void recordCommand();
     void session();
     void sessionCommand();
+    void monitorCommand();
 
 private:
     Testbed m_testbed;
@@ -386,6 +387,26 @@ void TestHardelSession::sessionCommand()
     const QStringList script = lines(QString::fromUtf8(fileContentOf(scriptPath)));
     QCOMPARE(script.size(), 2);
     QCOMPARE(script.at(1), QStringLiteral("# Replay: hardel shell --machine %1 SCRIPT, against the machine as it was at the start.").arg(machinePath));
+}
+
+void TestHardelSession::monitorCommand()
+{
+    // The command prints each change of the live machine as it comes, and stops on SIGTERM.
+    const QString scriptPath = m_dir.filePath(QStringLiteral("monitor.hsh"));
+    QProcess monitor;
+    monitor.start(QStringLiteral(HARDEL_TOOL), {QStringLiteral("monitor"), QStringLiteral("--json"), QStringLiteral("--script"), scriptPath});
+    QVERIFY(monitor.waitForStarted());
+    QTRY_VERIFY(fileContentOf(scriptPath).contains("# Replay: "));
+    m_testbed.setProperty(Testbed::sys(batteryPath), "POWER_SUPPLY_CAPACITY", "42");
+    m_testbed.uevent(Testbed::sys(batteryPath), "change");
+    QByteArray out;
+    QTRY_VERIFY((out += monitor.readAllStandardOutput()).contains("chargePercentChanged"));
+    ::kill(pid_t(monitor.processId()), SIGTERM);
+    QVERIFY(monitor.waitForFinished(10000));
+    QCOMPARE(monitor.exitCode(), 0);
+    out += monitor.readAllStandardOutput();
+    QVERIFY2(out.contains(R"("arguments":{"value":42},"interface":"Battery","signal":"chargePercentChanged")"), out.constData());
+    QVERIFY(fileContentOf(scriptPath).contains("charge-level /org/brunto/hardel/fakehw/power_supply/BAT0 42"));
 }
 
 QTEST_GUILESS_MAIN(TestHardelSession)
