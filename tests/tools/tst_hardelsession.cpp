@@ -41,11 +41,14 @@ const QByteArray cpuinfo = "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel nam
                            "processor\t: 1\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Core(TM) i5\ncpu MHz\t\t: 2000.000\n"
                            "flags\t\t: fpu mmx sse sse2 pni\n\n";
 
-// The root file system, the encrypted home, the stick and a network share; later lines are
-// added and taken away by the session.
+// The root file system, the encrypted home (a bind mount of one of its folders first, then the
+// whole file system twice), the stick under a path with a blank and a network share; later
+// lines are added and taken away by the session.
 const QByteArray baseMounts = "22 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
                               "30 22 259:1 / /boot/efi rw,relatime shared:2 - vfat /dev/nvme0n1p1 rw\n"
+                              "31 22 254:0 /srv /srv/bind rw,relatime shared:3 - ext4 /dev/mapper/luks-home rw\n"
                               "32 22 254:0 / /home rw,relatime shared:3 - ext4 /dev/mapper/luks-home rw\n"
+                              "33 22 254:0 / /mnt/home\\040again rw,relatime shared:3 - ext4 /dev/mapper/luks-home rw\n"
                               "40 22 8:1 / /media/user/My\\040Stick rw,nosuid,nodev shared:4 - vfat /dev/sda1 rw\n"
                               "50 22 0:55 / /mnt/music rw,relatime shared:6 - nfs4 fileserver:/export/music rw\n";
 const QByteArray sdCardMount = "60 22 179:1 / /media/user/CAMERA rw,nosuid,nodev shared:9 - vfat /dev/mmcblk0p1 rw\n";
@@ -180,6 +183,11 @@ void TestHardelSession::recordedFileShowsTheSame()
 
     const HardelRun check = runHardel({QStringLiteral("check"), path});
     QCOMPARE(check.out, path + QStringLiteral(": no problems found\n"));
+    // Mounted three times, the home volume keeps its first mount of the whole file system; the
+    // stick's path has its blank back.
+    const QString sim = QStringLiteral("/org/brunto/hardel/fakehw/block/");
+    QCOMPARE(simulated.value(sim + QStringLiteral("dm-0 StorageAccess.filePath")), QStringLiteral("\"/home\""));
+    QCOMPARE(simulated.value(sim + QStringLiteral("sda1 StorageAccess.filePath")), QStringLiteral("\"/media/user/My Stick\""));
 }
 
 void TestHardelSession::recordCommand()
