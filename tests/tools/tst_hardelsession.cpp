@@ -149,9 +149,22 @@ void TestHardelSession::recordedFileShowsTheSame()
     const QString path = m_dir.filePath(QStringLiteral("laptop.xml"));
     QVERIFY(writeFile(path, file));
 
+    // Path look-ups below a mount answer alike too (the path exists here; the testbed's mounts
+    // decide). Below "/" alone they need not: an unmounted volume counts as mounted at "/", and
+    // of equal mount paths the first listed wins, in each backend's own listing order.
+    const QStringList paths = {QStringLiteral("/home")};
+    QStringList liveOwners, simulatedOwners;
+    for (const QString &p : paths) {
+        liveOwners << MachineSnapshot::simulatedUdi(Device::storageAccessFromPath(p).udi());
+    }
     QMap<QString, QString> simulated;
     qputenv("HARDEL_FAKEHW", QFile::encodeName(path));
-    QThread *thread = QThread::create([&simulated] { simulated = machineView([](const QString &udi) { return udi; }); });
+    QThread *thread = QThread::create([&simulated, &simulatedOwners, &paths] {
+        simulated = machineView([](const QString &udi) { return udi; });
+        for (const QString &p : paths) {
+            simulatedOwners << Device::storageAccessFromPath(p).udi();
+        }
+    });
     thread->start();
     thread->wait();
     delete thread;
@@ -169,6 +182,8 @@ void TestHardelSession::recordedFileShowsTheSame()
         }
     }
     QVERIFY(live.size() > 200);
+    QCOMPARE(liveOwners, QStringList{QStringLiteral("/org/brunto/hardel/fakehw/block/dm-0")});
+    QCOMPARE(simulatedOwners, liveOwners);
     // Only what a machine file cannot hold differs, and each of those is noted.
     const QStringList expected = {
         QStringLiteral("/org/brunto/hardel/fakehw/block/nvme0n1p3 StorageVolume.usage: live Encrypted, recorded Other"),
