@@ -27,6 +27,7 @@ native_packages=(
     qttools5-dev qttools5-dev-tools
     libbenchmark-dev doxygen
     clang libclang-rt-14-dev llvm-14 valgrind
+    libudev-dev umockdev libumockdev-dev gir1.2-umockdev-1.0 util-linux
 )
 # The armhf Qt packages are Multi-Arch: same, so they install beside the native ones (same
 # versions). The host moc, rcc and lrelease of the native packages serve the cross build.

@@ -229,6 +229,18 @@ inline HardelRun runHardel(const QStringList &arguments, const QByteArray &input
     return run;
 }
 
+// The lines of a shell transcript that report a signal.
+inline QStringList signalLines(const QString &transcript)
+{
+    QStringList lines;
+    for (const QString &line : transcript.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("signal "))) {
+            lines << line;
+        }
+    }
+    return lines;
+}
+
 inline QString testMachine()
 {
     return QStringLiteral(HARDEL_TEST_DATA "/hardeltool.xml");

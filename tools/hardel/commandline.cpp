@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "monitor.h"
 #include "recorder.h"
 
 #include <QtCore/QCoreApplication>
@@ -107,6 +108,7 @@ const QList<CommandLine::Command> &CommandLine::toolCommands()
                         "no device, unknown interface names and words outside the tables of the interfaces that "
                         "read them, each with its line and column. Exit status 0 when clean, 1 with problems."),
          {jsonOption()}, 1, 1},
+        Monitor::command(),
         Recorder::command(),
         {QStringLiteral("help"), QStringLiteral("[COMMAND]"), QStringLiteral("Show the help of a command."), QString(), {}, 0, 1},
     };

@@ -6,6 +6,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QStringList>
 
 class QCommandLineParser;
 class QTextStream;
@@ -14,16 +15,16 @@ namespace Hardel
 {
 namespace Tools
 {
-class RecordFiles;
+class MonitorScript;
 
 /**
- * "hardel record": reads the running Linux or Android machine (or a copy of its kernel files
- * below a root directory) and writes it as a machine description file that the simulated
- * backend loads: a root computer, its block devices, power supplies and processors, each with
- * the interfaces and words the simulated interfaces read.
+ * "hardel record": writes what the live backend sees of the running machine as a machine
+ * description file that the simulated backend loads, and with --session goes on to record
+ * what happens on the machine as a replayable shell script until interrupted.
  *
- * Reading needs no privileges and never blocks: only sysfs, procfs and the links of /dev/disk
- * are read, never a mounted file system (no statfs).
+ * The machine is read only through the library's live backend (MachineSnapshot over the
+ * frontend), which reads udev's database, sysfs and the mount table, never a mounted file
+ * system (no statfs) and never a device node.
  */
 class Recorder
 {
@@ -33,12 +34,17 @@ public:
     /// Runs the command with its parsed options; notes and errors go to @p err.
     static int run(const QCommandLineParser &options, QTextStream &out, QTextStream &err);
 
-    /// The UDI of the root computer device.
-    static QString computerUdi();
-    /// Every device of the machine that @p files shows, the computer first.
-    static QList<RecordedDevice> record(const RecordFiles &files);
     /// The machine file for @p devices; characters XML cannot hold are replaced and noted.
-    static QByteArray machineFile(const QList<RecordedDevice> &devices, const RecordFiles &files);
+    static QByteArray machineFile(const QList<RecordedDevice> &devices, QStringList *notes);
+
+    /**
+     * Ends a recorded session: the devices that arrived during it (@p script's newcomers) join
+     * the machine file at @p machinePath, which held @p devices, and the script at @p scriptPath
+     * takes them out before its first event, latest first, so that the replay can plug them in.
+     * False, with the reason on @p err, when a file cannot be written.
+     */
+    static bool completeSession(const QString &machinePath, const QList<RecordedDevice> &devices, const QString &scriptPath,
+                                const MonitorScript &script, QTextStream &err);
 };
 }
 }

@@ -54,3 +54,23 @@ bool ShellWords::split(const QString &line, QStringList *words, QString *error)
     }
     return true;
 }
+
+QString ShellWords::quote(const QString &word)
+{
+    static const QString special = QStringLiteral(" \t'\"\\#");
+    bool plain = !word.isEmpty();
+    for (const QChar c : word) {
+        plain = plain && !special.contains(c);
+    }
+    if (plain) {
+        return word;
+    }
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : word) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+            quoted += QLatin1Char('\\');
+        }
+        quoted += c;
+    }
+    return quoted + QLatin1Char('"');
+}

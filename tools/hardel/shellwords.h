@@ -20,6 +20,9 @@ class ShellWords
 public:
     /// The words of @p line; false with @p error set for an unterminated quote.
     static bool split(const QString &line, QStringList *words, QString *error);
+    /// @p word as split() reads it back: bare when it can be, else in double quotes. A line
+    /// break cannot stand in a word; the caller checks for one.
+    static QString quote(const QString &word);
 };
 }
 }
