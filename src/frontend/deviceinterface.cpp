@@ -21,6 +21,16 @@ Q_CONSTRUCTOR_FUNCTION(registerEnumerations)
 
 DeviceInterfacePrivate::DeviceInterfacePrivate() = default;
 
+DeviceInterfacePrivate *DeviceInterfacePrivate::get(DeviceInterface *iface)
+{
+    return iface ? iface->d_func() : nullptr;
+}
+
+const DeviceInterfacePrivate *DeviceInterfacePrivate::get(const DeviceInterface *iface)
+{
+    return iface ? iface->d_func() : nullptr;
+}
+
 DeviceInterfacePrivate::~DeviceInterfacePrivate() = default;
 
 QObject *DeviceInterfacePrivate::backend() const

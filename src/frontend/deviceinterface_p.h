@@ -19,6 +19,7 @@
 
 namespace Hardel
 {
+class DeviceInterface;
 class DevicePrivate;
 
 class HARDEL_EXPORT DeviceInterfacePrivate
@@ -26,6 +27,10 @@ class HARDEL_EXPORT DeviceInterfacePrivate
 public:
     DeviceInterfacePrivate();
     virtual ~DeviceInterfacePrivate();
+
+    /// The private record of @p iface, or null for a null interface.
+    static DeviceInterfacePrivate *get(DeviceInterface *iface);
+    static const DeviceInterfacePrivate *get(const DeviceInterface *iface);
 
     QObject *backend() const;
     void setBackend(QObject *object);
