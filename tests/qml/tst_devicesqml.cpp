@@ -2,7 +2,8 @@
 // tests and a `machine` object that plugs and unplugs its devices.
 
 #include <Hardel/devicenotifier.h>
-#include <Hardel/private/managerbase_p.h>
+#include <Hardel/SimulatedMachine>
+#include <Hardel/private/fakemanager.h>
 
 #include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
@@ -21,9 +22,7 @@ public:
 private:
     static QObject *manager()
     {
-        auto *base = static_cast<Hardel::ManagerBasePrivate *>(Hardel::DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-        const QList<QObject *> managers = base ? base->managerList() : QList<QObject *>();
-        return managers.isEmpty() ? nullptr : managers.first();
+        return Hardel::SimulatedMachine().manager();
     }
 };
 
