@@ -36,7 +36,9 @@ class MachineFileScopePrivate;
 class HARDEL_EXPORT MachineFileScope
 {
 public:
+    /// Sets `HARDEL_FAKEHW` to @p machineFile; warns when the calling thread uses the library already.
     explicit MachineFileScope(const QString &machineFile);
+    /// Restores `HARDEL_FAKEHW` as it was, or unsets it when it was not set.
     ~MachineFileScope();
 
     /// Whether the calling thread had no device registry yet, so that its first use reads the file.

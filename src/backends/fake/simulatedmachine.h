@@ -61,22 +61,31 @@ public:
     class HARDEL_EXPORT Result
     {
     public:
+        /// Done, refused or failed.
         enum Outcome {
             Done,    ///< the machine made the change
             Refused, ///< the machine refused it; reason() says why
             Failed   ///< no such device, or it lacks the capability; reason() says which
         };
 
+        /// What the control did.
         Outcome outcome() const { return m_outcome; }
         /// Empty when done; otherwise a sentence such as "it is mounted already".
         QString reason() const { return m_reason; }
+        /// The machine made the change.
         bool isDone() const { return m_outcome == Done; }
+        /// The machine refused; nothing changed.
         bool isRefused() const { return m_outcome == Refused; }
+        /// No such device, or it lacks the capability.
         bool isFailed() const { return m_outcome == Failed; }
+        /// True when done, so that `QVERIFY(machine.unplug(udi))` reads naturally.
         explicit operator bool() const { return isDone(); }
 
+        /// A control that was carried out.
         static Result done() { return Result(Done, QString()); }
+        /// A control the machine refused for @p reason.
         static Result refused(const QString &reason) { return Result(Refused, reason); }
+        /// A control that could not be made, for @p reason.
         static Result failed(const QString &reason) { return Result(Failed, reason); }
 
     private:
@@ -97,8 +106,11 @@ public:
 
     /// The calling thread's machine; makes the thread's registry when it has none yet.
     SimulatedMachine();
+    /// Another handle on the same machine.
     SimulatedMachine(const SimulatedMachine &other);
+    /// Makes this a handle on the machine of @p other.
     SimulatedMachine &operator=(const SimulatedMachine &other);
+    /// Releases the handle; the machine stays with its thread.
     ~SimulatedMachine();
 
     /// True when the thread's devices come from a machine description file.
