@@ -12,6 +12,7 @@
 #include <QtCore/QThreadStorage>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Hardel;
 using Hardel::Backends::Fake::FakeBattery;
@@ -238,30 +239,30 @@ Result SimulatedMachine::raiseCondition(const QString &udi, const QString &condi
     return Result::done();
 }
 
-Result SimulatedMachine::setChargeLevel(const QString &udi, int level)
+namespace
 {
-    if (!device(udi)) {
+Result withBattery(const SimulatedMachine &machine, const QString &udi, const std::function<void(FakeBattery *)> &change)
+{
+    if (!machine.isPresent(udi)) {
         return notPresent(udi);
     }
     FakeBattery *battery = batteryOf(udi);
     if (!battery) {
         return Result::failed(QStringLiteral("%1 has no battery").arg(udi));
     }
-    battery->setChargeLevel(level);
+    change(battery);
     return Result::done();
+}
+}
+
+Result SimulatedMachine::setChargeLevel(const QString &udi, int level)
+{
+    return withBattery(*this, udi, [level](FakeBattery *battery) { battery->setChargeLevel(level); });
 }
 
 Result SimulatedMachine::setChargeState(const QString &udi, Battery::ChargeState state)
 {
-    if (!device(udi)) {
-        return notPresent(udi);
-    }
-    FakeBattery *battery = batteryOf(udi);
-    if (!battery) {
-        return Result::failed(QStringLiteral("%1 has no battery").arg(udi));
-    }
-    battery->setChargeState(state);
-    return Result::done();
+    return withBattery(*this, udi, [state](FakeBattery *battery) { battery->setChargeState(state); });
 }
 
 namespace
