@@ -2,7 +2,7 @@
 
 #include <Hardel/devicenotifier.h>
 #include <Hardel/private/fakemanager.h>
-#include <Hardel/private/managerbase_p.h>
+#include <Hardel/SimulatedMachine>
 
 #include <QtCore/QFile>
 #include <QtCore/QThread>
@@ -24,9 +24,7 @@ MachineThread::MachineThread(const QString &machineFile, bool settleHeap)
     run([this, machineFile, settleHeap] {
         // The registry reads the variable when it is made, which happens here, in this thread.
         qputenv("HARDEL_FAKEHW", QFile::encodeName(machineFile));
-        auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-        const QList<QObject *> managers = base ? base->managerList() : QList<QObject *>();
-        m_manager = managers.isEmpty() ? nullptr : qobject_cast<Backends::Fake::FakeManager *>(managers.constFirst());
+        m_manager = SimulatedMachine().manager();
 #ifdef __GLIBC__
         // The parsed document's memory went to the allocator's free lists; the first large free
         // in a measured loop would otherwise sort them all out on the loop's time.

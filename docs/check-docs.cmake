@@ -23,7 +23,10 @@ foreach(page
         classHardel_1_1Battery.html
         classHardel_1_1StorageAccess.html
         classHardel_1_1Ifaces_1_1DeviceManager.html
-        classHardel_1_1Ifaces_1_1Battery.html)
+        classHardel_1_1Ifaces_1_1Battery.html
+        classHardel_1_1SimulatedMachine.html
+        classHardel_1_1MachineFileScope.html
+        testing.html)
     if(NOT EXISTS "${OUTPUT}/html/${page}")
         message(FATAL_ERROR "the API reference lacks ${page}")
     endif()

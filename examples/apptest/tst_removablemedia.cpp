@@ -1,22 +1,19 @@
 // The application's RemovableMedia class, tested against a machine of its own (machine.xml
 // beside this file): the simulated backend serves that machine, and the test plugs, unplugs
-// and breaks its devices the way hardware would.
+// and breaks its devices the way hardware would, through Hardel::SimulatedMachine.
 
 #include "removablemedia.h"
 
 #include <Hardel/Device>
-#include <Hardel/DeviceNotifier>
+#include <Hardel/MachineFileScope>
+#include <Hardel/SimulatedMachine>
 #include <Hardel/StorageAccess>
-#include <Hardel/private/fakedevice.h>
-#include <Hardel/private/fakemanager.h>
-#include <Hardel/private/managerbase_p.h>
 
-#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
-using Hardel::Backends::Fake::FakeManager;
+using Hardel::SimulatedMachine;
 
 namespace
 {
@@ -25,15 +22,6 @@ const QString stick = QStringLiteral("/org/brunto/hardel/fakehw/stick");
 const QString backupVolume = QStringLiteral("/org/brunto/hardel/fakehw/stick/backup");
 const QString cardReader = QStringLiteral("/org/brunto/hardel/fakehw/cardreader");
 const QString photosVolume = QStringLiteral("/org/brunto/hardel/fakehw/cardreader/photos");
-
-// The simulated backend's manager of this thread: plug() and unplug() simulate hot-plug, and
-// loadedDevice() reaches a device's run-time controls (setProperty, setBroken, lock, ...).
-FakeManager *simulatedManager()
-{
-    auto *managers = static_cast<Hardel::ManagerBasePrivate *>(
-        Hardel::DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    return managers ? qobject_cast<FakeManager *>(managers->managerList().value(0)) : nullptr;
-}
 }
 
 class TestRemovableMedia : public QObject
@@ -51,11 +39,12 @@ private Q_SLOTS:
 
 void TestRemovableMedia::initTestCase()
 {
-    // The library reads HARDEL_FAKEHW when a thread first uses it, so set it before any call.
-    const QString machine = QFINDTESTDATA("machine.xml");
-    QVERIFY(!machine.isEmpty());
-    qputenv("HARDEL_FAKEHW", QFile::encodeName(machine));
-    QVERIFY2(simulatedManager(), "the simulated backend did not load");
+    // The library reads the machine file when a thread first uses it: make that first use here,
+    // while the scope names the file.
+    const QString machineFile = QFINDTESTDATA("machine.xml");
+    QVERIFY(!machineFile.isEmpty());
+    const Hardel::MachineFileScope scope(machineFile);
+    QVERIFY2(SimulatedMachine().isValid(), "the simulated backend did not load");
     QVERIFY2(Hardel::Device(stick).isValid(), "the machine file was not read");
 }
 
@@ -82,19 +71,16 @@ void TestRemovableMedia::followsHotplug()
     QSignalSpy added(&media, &RemovableMedia::volumeAdded);
     QSignalSpy removed(&media, &RemovableMedia::volumeRemoved);
     QVERIFY(added.isValid() && removed.isValid());
-    FakeManager *manager = simulatedManager();
+    SimulatedMachine machine;
 
-    // The simulated manager unplugs only the device it is given: remove the volume, then its
-    // drive, as hardware announces it.
-    manager->unplug(volume);
-    manager->unplug(drive);
+    // The drive goes with its volume, which is announced first, as hardware announces it.
+    QVERIFY(machine.unplug(drive, SimulatedMachine::WithDescendants));
     QCOMPARE(removed.count(), 1);
     QCOMPARE(removed.at(0).at(0).toString(), volume);
     QVERIFY(!media.volumes().contains(volume));
 
     // Back in, drive first: the volume is offered again, after the others.
-    manager->plug(drive);
-    manager->plug(volume);
+    QVERIFY(machine.plug(drive, SimulatedMachine::WithDescendants));
     QCOMPARE(added.count(), 1);
     QCOMPARE(added.at(0).at(0).toString(), volume);
     QCOMPARE(media.volumes().constLast(), volume);
@@ -125,10 +111,10 @@ void TestRemovableMedia::brokenMediumDoesNotOpen()
 {
     RemovableMedia media;
     // A broken simulated device refuses every change, mounting included.
-    Hardel::Backends::Fake::FakeDevice *simulated = simulatedManager()->loadedDevice(backupVolume);
-    QVERIFY(simulated);
-    simulated->setBroken(true);
-    const auto repair = qScopeGuard([simulated] { simulated->setBroken(false); });
+    SimulatedMachine machine;
+    QVERIFY(machine.setBroken(backupVolume, true));
+    const auto repair = qScopeGuard([&machine] { machine.setBroken(backupVolume, false); });
+    QCOMPARE(machine.mount(backupVolume).reason(), QStringLiteral("the device is broken"));
 
     QCOMPARE(media.open(backupVolume), QString());
     QVERIFY(!Hardel::Device(backupVolume).as<Hardel::StorageAccess>()->isAccessible());

@@ -2,14 +2,14 @@
 #define WATCHBATTERY_SIMULATEDDRAIN_H
 
 #include <Hardel/Device>
+#include <Hardel/SimulatedMachine>
 
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 // Plays the part of the hardware for a simulated battery: lowers its charge step by step to 15 %,
-// plugs the charger in and charges it to full. Only the simulated backend can be driven like
-// this; it is what a test of a battery-aware application does.
+// plugs the charger in and charges it to full, through Hardel::SimulatedMachine. Only the
+// simulated backend can be driven like this; it is what a test of a battery-aware application does.
 class SimulatedDrain : public QObject
 {
     Q_OBJECT
@@ -28,7 +28,7 @@ private:
     void setPercent(int percent);
 
     Hardel::Device m_device;
-    QPointer<QObject> m_simulated;
+    Hardel::SimulatedMachine m_machine;
     QTimer m_timer;
     int m_fullLevel = 0;
     int m_percent = 0;

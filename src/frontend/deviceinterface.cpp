@@ -11,6 +11,16 @@ using namespace Hardel;
 
 DeviceInterfacePrivate::DeviceInterfacePrivate() = default;
 
+DeviceInterfacePrivate *DeviceInterfacePrivate::get(DeviceInterface *iface)
+{
+    return iface ? iface->d_func() : nullptr;
+}
+
+const DeviceInterfacePrivate *DeviceInterfacePrivate::get(const DeviceInterface *iface)
+{
+    return iface ? iface->d_func() : nullptr;
+}
+
 DeviceInterfacePrivate::~DeviceInterfacePrivate() = default;
 
 QObject *DeviceInterfacePrivate::backend() const

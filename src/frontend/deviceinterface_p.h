@@ -19,6 +19,7 @@
 
 namespace Hardel
 {
+class DeviceInterface;
 class DevicePrivate;
 
 /**
@@ -48,6 +49,10 @@ class HARDEL_EXPORT DeviceInterfacePrivate
 public:
     DeviceInterfacePrivate();
     virtual ~DeviceInterfacePrivate();
+
+    /// The private record of @p iface, or null for a null interface.
+    static DeviceInterfacePrivate *get(DeviceInterface *iface);
+    static const DeviceInterfacePrivate *get(const DeviceInterface *iface);
 
     QObject *backend() const;
     void setBackend(QObject *object);

@@ -74,6 +74,11 @@ DeviceManagerPrivate *DeviceManagerPrivate::instance()
     return slot.localData();
 }
 
+bool DeviceManagerPrivate::hasInstance()
+{
+    return threadRegistrySlot().hasLocalData();
+}
+
 DevicePrivate *DeviceManagerPrivate::recordForUdi(const QString &udi)
 {
     if (udi.isEmpty()) {

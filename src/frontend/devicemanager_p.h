@@ -32,6 +32,8 @@ public:
 
     /// The calling thread's registry, made on first use.
     static DeviceManagerPrivate *instance();
+    /// Whether the calling thread has made its registry already; makes none.
+    static bool hasInstance();
 
     DevicePrivate *recordForUdi(const QString &udi);
     QObject *backendDeviceFor(const QString &udi);

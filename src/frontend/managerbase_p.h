@@ -17,8 +17,8 @@
 namespace Hardel
 {
 /**
- * The backend managers of one thread's registry, in load order. Test drivers reach it with
- * `DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate")`.
+ * The backend managers of one thread's registry, in load order. Test drivers reach the
+ * simulated one through Hardel::SimulatedMachine.
  */
 class HARDEL_EXPORT ManagerBasePrivate
 {

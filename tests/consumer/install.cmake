@@ -25,6 +25,10 @@ foreach(file
         include/Hardel/DeviceNotifier
         include/Hardel/DeviceInterface
         include/Hardel/GenericInterface
+        include/Hardel/SimulatedMachine
+        include/Hardel/simulatedmachine.h
+        include/Hardel/MachineFileScope
+        include/Hardel/machinefilescope.h
         include/Hardel/Ifaces/device.h
         include/Hardel/Ifaces/devicemanager.h
         include/Hardel/private/device_p.h

@@ -5,7 +5,7 @@
 #include <Hardel/Battery>
 #include <Hardel/Device>
 #include <Hardel/DeviceNotifier>
-#include <Hardel/private/managerbase_p.h>
+#include <Hardel/SimulatedMachine>
 
 #include <QtCore/QDir>
 #include <QtGui/QImage>
@@ -288,10 +288,7 @@ void TestQmlExample::followsUnplug()
     const QImage before = grabAndSave(QStringLiteral("devices-qml-battery-present"));
     QVERIFY(!before.isNull());
 
-    auto *managers = static_cast<Hardel::ManagerBasePrivate *>(Hardel::DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    QVERIFY(managers && !managers->managerList().isEmpty());
-    QObject *manager = managers->managerList().first();
-    QVERIFY(QMetaObject::invokeMethod(manager, "unplug", Q_ARG(QString, battery)));
+    QVERIFY(Hardel::SimulatedMachine().unplug(battery));
 
     int count = -1;
     QCOMPARE(rowTexts(&count), QStringList());
@@ -303,7 +300,7 @@ void TestQmlExample::followsUnplug()
     QVERIFY(!after.isNull());
     QVERIFY(after != before);
 
-    QVERIFY(QMetaObject::invokeMethod(manager, "plug", Q_ARG(QString, battery)));
+    QVERIFY(Hardel::SimulatedMachine().plug(battery));
     QCOMPARE(rowTexts(), QStringList{rowText(battery)});
     QCOMPARE(rowTexts(m_events), QStringList({QStringLiteral("removed ") + battery, QStringLiteral("added ") + battery}));
     verifyNoWarnings();

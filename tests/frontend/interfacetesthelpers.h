@@ -1,6 +1,7 @@
 #ifndef HARDEL_TESTS_INTERFACETESTHELPERS_H
 #define HARDEL_TESTS_INTERFACETESTHELPERS_H
 
+#include <Hardel/SimulatedMachine>
 #include <Hardel/private/device_p.h>
 #include <Hardel/private/devicemanager_p.h>
 
@@ -9,15 +10,19 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
-// The simulated capability object behind the typed interface that the calling thread's device
-// record for @p udi has made, reached the way a test driver does: through the record's backend
-// device object, whose children the capability objects are. Null when there is none.
+// The simulated capability object behind a typed interface that the calling thread's device
+// record for @p udi has made, reached the way a test driver does. Null when there is none.
 template<class FakeClass>
 FakeClass *capabilityObject(const QString &udi)
 {
     Hardel::DevicePrivate *record = Hardel::DeviceManagerPrivate::instance()->recordForUdi(udi);
-    QObject *backend = record ? record->attachedBackend() : nullptr;
-    return backend ? backend->findChild<FakeClass *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    for (int type = Hardel::DeviceInterface::Unknown; record && type <= Hardel::DeviceInterface::NetworkShare; ++type) {
+        const Hardel::DeviceInterface *iface = record->cachedInterface(Hardel::DeviceInterface::Type(type));
+        if (FakeClass *object = Hardel::SimulatedMachine::backendObject<FakeClass>(iface)) {
+            return object;
+        }
+    }
+    return nullptr;
 }
 
 // Enumeration and flag properties read as their own types; compare them by value.

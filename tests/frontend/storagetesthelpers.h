@@ -4,11 +4,9 @@
 // Reaching behind the frontend in the storage tests: the simulated manager of the calling
 // thread, the backend object behind a typed interface, and a log of Qt messages.
 
+#include <Hardel/SimulatedMachine>
 #include <Hardel/deviceinterface.h>
-#include <Hardel/devicenotifier.h>
-#include <Hardel/private/deviceinterface_p.h>
 #include <Hardel/private/fakemanager.h>
-#include <Hardel/private/managerbase_p.h>
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -18,26 +16,12 @@ namespace StorageTest
 /// The simulated manager loaded by the calling thread's registry, or null.
 inline Hardel::Backends::Fake::FakeManager *fakeManager()
 {
-    auto *base = static_cast<Hardel::ManagerBasePrivate *>(
-        Hardel::DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    if (!base) {
-        return nullptr;
-    }
-    const QList<QObject *> managers = base->managerList();
-    for (QObject *manager : managers) {
-        if (auto *fake = qobject_cast<Hardel::Backends::Fake::FakeManager *>(manager)) {
-            return fake;
-        }
-    }
-    return nullptr;
+    return Hardel::SimulatedMachine().manager();
 }
 
 /// The backend capability object behind @p iface (null once it is gone).
-struct BackendOf : Hardel::DeviceInterface {
-    static QObject *get(const Hardel::DeviceInterface *iface)
-    {
-        return iface ? (iface->*(&BackendOf::d_ptr))->backend() : nullptr;
-    }
+struct BackendOf {
+    static QObject *get(const Hardel::DeviceInterface *iface) { return Hardel::SimulatedMachine::backendObject(iface); }
 };
 
 /// Collects every Qt message while it lives (and passes nothing on).

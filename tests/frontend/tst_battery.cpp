@@ -6,7 +6,7 @@
 #include <Hardel/private/fakebattery.h>
 #include <Hardel/private/fakedevice.h>
 #include <Hardel/private/fakemanager.h>
-#include <Hardel/private/managerbase_p.h>
+#include <Hardel/SimulatedMachine>
 
 #include <QtTest/QtTest>
 
@@ -31,8 +31,7 @@ QString changeText(const QMap<QString, int> &changes)
 
 FakeManager *fakeManager()
 {
-    const QList<QObject *> managers = DeviceManagerPrivate::instance()->managerList();
-    return managers.isEmpty() ? nullptr : qobject_cast<FakeManager *>(managers.first());
+    return SimulatedMachine().manager();
 }
 
 QStringList texts(std::initializer_list<const char *> items)

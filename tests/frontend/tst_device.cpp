@@ -10,7 +10,7 @@
 #include <Hardel/private/fakedevice.h>
 #include <Hardel/private/fakegenericinterface.h>
 #include <Hardel/private/fakemanager.h>
-#include <Hardel/private/managerbase_p.h>
+#include <Hardel/SimulatedMachine>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
@@ -45,8 +45,7 @@ void recordProblems(QtMsgType type, const QMessageLogContext &context, const QSt
 // The simulated manager of this thread, reached the way test drivers reach it.
 QObject *fakeManager()
 {
-    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    return base && !base->managerList().isEmpty() ? base->managerList().constFirst() : nullptr;
+    return SimulatedMachine().manager();
 }
 
 void unplug(const QString &udi)
@@ -459,8 +458,7 @@ void TestDevice::capabilityObjectDestroyed()
     Device device(fakeUdi("/computer"));
     GenericInterface *iface = device.as<GenericInterface>();
     QVERIFY(iface);
-    QObject *backend = recordOf(device)->attachedBackend();
-    auto *capability = backend->findChild<Backends::Fake::FakeGenericInterface *>();
+    auto *capability = SimulatedMachine::backendObject<Backends::Fake::FakeGenericInterface>(iface);
     QVERIFY(capability);
     delete capability;
 

@@ -5,7 +5,8 @@
 #include <Hardel/Device>
 #include <Hardel/DeviceNotifier>
 #include <Hardel/GenericInterface>
-#include <Hardel/private/managerbase_p.h>
+#include <Hardel/SimulatedMachine>
+#include <Hardel/private/fakemanager.h>
 
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
@@ -26,8 +27,8 @@ QString fakeUdi(const char *tail)
 
 QList<QObject *> managers()
 {
-    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    return base->managerList();
+    QObject *manager = SimulatedMachine().manager();
+    return manager ? QList<QObject *>{manager} : QList<QObject *>();
 }
 
 QStringList udisOf(const QList<Device> &devices)

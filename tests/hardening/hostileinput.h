@@ -9,7 +9,7 @@
 #include <Hardel/DeviceNotifier>
 #include <Hardel/GenericInterface>
 #include <Hardel/private/fakemanager.h>
-#include <Hardel/private/managerbase_p.h>
+#include <Hardel/SimulatedMachine>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
@@ -114,8 +114,7 @@ inline QStringList readEverything(Hardel::Device device)
 /// The calling thread's simulated manager (its registry is made first if need be), or null.
 inline Hardel::Backends::Fake::FakeManager *simulatedManager()
 {
-    auto *base = static_cast<Hardel::ManagerBasePrivate *>(Hardel::DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    return base ? qobject_cast<Hardel::Backends::Fake::FakeManager *>(base->managerList().value(0)) : nullptr;
+    return Hardel::SimulatedMachine().manager();
 }
 
 /// Runs @p work on a thread of its own, so that it gets a fresh registry, and waits for it.

@@ -10,10 +10,9 @@
 #include <Hardel/DeviceNotifier>
 #include <Hardel/GenericInterface>
 #include <Hardel/StorageAccess>
-#include <Hardel/private/device_p.h>
-#include <Hardel/private/devicemanager_p.h>
 #include <Hardel/private/fakebattery.h>
 #include <Hardel/private/fakedevice.h>
+#include <Hardel/SimulatedMachine>
 #include <Hardel/private/fakemanager.h>
 
 #include <QtCore/QPointer>
@@ -165,8 +164,7 @@ void TestHotplugRaces::removeWhileChargeChanges()
     connect(frontend, &Battery::chargePercentChanged, this, [](int, const QString &udi) { unplug(udi); });
     // The test driver drives the battery object behind the frontend's, as the tool's shell does;
     // the unplug destroys it while it announces the change.
-    DevicePrivate *record = DeviceManagerPrivate::instance()->recordForUdi(battery);
-    QPointer<FakeBattery> control(record->attachedBackend()->findChild<FakeBattery *>(QString(), Qt::FindDirectChildrenOnly));
+    QPointer<FakeBattery> control(SimulatedMachine::backendObject<FakeBattery>(frontend));
     QVERIFY(control);
     QVERIFY(QMetaObject::invokeMethod(control.data(), "setChargeLevel", Q_ARG(int, 10)));
     QVERIFY(!device.isValid());

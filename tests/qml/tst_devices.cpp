@@ -5,7 +5,7 @@
 #include <Hardel/devicenotifier.h>
 #include <Hardel/private/fakedevice.h>
 #include <Hardel/private/fakemanager.h>
-#include <Hardel/private/managerbase_p.h>
+#include <Hardel/SimulatedMachine>
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -202,9 +202,7 @@ std::unique_ptr<QObject> TestDevices::create(const QString &body)
 
 QObject *TestDevices::manager() const
 {
-    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    const QList<QObject *> managers = base ? base->managerList() : QList<QObject *>();
-    return managers.isEmpty() ? nullptr : managers.first();
+    return SimulatedMachine().manager();
 }
 
 void TestDevices::unplug(const QString &udi)

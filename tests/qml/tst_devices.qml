@@ -1,9 +1,10 @@
 import QtQuick 2.15
 import QtTest 1.15
 import org.brunto.hardel 1.0
+import org.brunto.hardel.testing 1.0
 
 // The element as a QML author uses it: bindings on its properties and the typed interfaces it
-// hands out. `machine` (set by the C++ runner) plugs and unplugs simulated devices.
+// hands out. The testing module's SimulatedMachine plugs and unplugs simulated devices.
 TestCase {
     id: testCase
     name: "Devices"
@@ -65,24 +66,22 @@ TestCase {
     SignalSpy { id: addedSpy; signalName: "deviceAdded" }
 
     function test_bindingsFollowHotplug() {
-        if (typeof machine === "undefined")
-            skip("no simulated machine driver in this runner")
         var bound = createTemporaryObject(boundComponent, testCase, { query: "IS Battery" })
         removedSpy.clear(); removedSpy.target = bound.devices
         addedSpy.clear(); addedSpy.target = bound.devices
         compare(bound.count, 2)
 
-        machine.unplug(bat1)
+        verify(SimulatedMachine.unplug(bat1).done)
         compare(bound.count, 1)
         compare(bound.summary, bat0)
         compare(removedSpy.count, 1)
         compare(removedSpy.signalArguments[0][0], bat1)
 
-        machine.unplug(bat0)
+        verify(SimulatedMachine.unplug(bat0).done)
         compare(bound.summary, "none")
 
-        machine.plug(bat0)
-        machine.plug(bat1)
+        verify(SimulatedMachine.plug(bat0).done)
+        verify(SimulatedMachine.plug(bat1).done)
         compare(bound.count, 2)
         compare(bound.summary, bat0 + " " + bat1)
         compare(addedSpy.count, 2)

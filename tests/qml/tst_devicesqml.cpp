@@ -1,48 +1,26 @@
-// Runs tst_*.qml against the plug-in in the build tree, with the simulated machine of the QML
-// tests and a `machine` object that plugs and unplugs its devices.
+// Runs tst_*.qml against the plug-ins in the build tree, with the simulated machine of the QML
+// tests; the cases drive it through the testing module.
 
-#include <Hardel/devicenotifier.h>
-#include <Hardel/private/managerbase_p.h>
+#include <Hardel/MachineFileScope>
 
-#include <QtQml/QQmlContext>
 #include <QtQml/QQmlEngine>
 #include <QtQuickTest/quicktest.h>
 
 namespace
 {
-class Machine : public QObject
-{
-    Q_OBJECT
-
-public:
-    Q_INVOKABLE bool unplug(const QString &udi) { return QMetaObject::invokeMethod(manager(), "unplug", Q_ARG(QString, udi)); }
-    Q_INVOKABLE bool plug(const QString &udi) { return QMetaObject::invokeMethod(manager(), "plug", Q_ARG(QString, udi)); }
-
-private:
-    static QObject *manager()
-    {
-        auto *base = static_cast<Hardel::ManagerBasePrivate *>(Hardel::DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-        const QList<QObject *> managers = base ? base->managerList() : QList<QObject *>();
-        return managers.isEmpty() ? nullptr : managers.first();
-    }
-};
-
 class Setup : public QObject
 {
     Q_OBJECT
 
 public:
-    Setup() { qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/qmldevices.xml")); }
+    Setup() = default;
 
 public Q_SLOTS:
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        engine->addImportPath(QStringLiteral(HARDEL_QML_BUILD_DIR));
-        engine->rootContext()->setContextProperty(QStringLiteral("machine"), &m_machine);
-    }
+    void qmlEngineAvailable(QQmlEngine *engine) { engine->addImportPath(QStringLiteral(HARDEL_QML_BUILD_DIR)); }
 
 private:
-    Machine m_machine;
+    // The test cases are the thread's first users of the library, while the runner lives.
+    const Hardel::MachineFileScope m_machineFile{QStringLiteral(HARDEL_TEST_DATA "/qmldevices.xml")};
 };
 }
 

@@ -4,7 +4,8 @@
 #include "devicesquery_p.h"
 
 #include <Hardel/devicenotifier.h>
-#include <Hardel/private/managerbase_p.h>
+#include <Hardel/SimulatedMachine>
+#include <Hardel/private/fakemanager.h>
 
 #include <QtCore/QPointer>
 #include <QtTest/QSignalSpy>
@@ -34,9 +35,7 @@ void TestDevicesQuery::initTestCase()
 
 QObject *TestDevicesQuery::manager() const
 {
-    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    const QList<QObject *> managers = base ? base->managerList() : QList<QObject *>();
-    return managers.isEmpty() ? nullptr : managers.first();
+    return SimulatedMachine().manager();
 }
 
 void TestDevicesQuery::metaObject()

@@ -7,26 +7,19 @@
 #include "signalprinter.h"
 
 #include <Hardel/devicenotifier.h>
-#include <Hardel/private/fakedevice.h>
 #include <Hardel/private/fakewords.h>
-#include <Hardel/storageaccess.h>
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QTextStream>
 
-#include <algorithm>
-
 using namespace Hardel;
 using namespace Hardel::Tools;
-using Hardel::Backends::Fake::FakeDevice;
 using Hardel::Backends::Fake::FakeWords;
 
 namespace
 {
-const QString brokenReason = QStringLiteral("the device is broken");
-
 bool parseSwitch(const QString &text, bool *value)
 {
     static const QStringList on = {QStringLiteral("on"), QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("1")};
@@ -137,9 +130,16 @@ int Shell::run(QTextStream &input, const QString &source)
     return failed && !m_options.interactive ? CommandLine::Failure : CommandLine::Success;
 }
 
-void Shell::refused(const QString &what, const QString &reason)
+bool Shell::report(const QString &what, const SimulatedMachine::Result &result, QString *error)
 {
-    m_out << "refused: " << what << ": " << reason << '\n';
+    if (result.isFailed()) {
+        *error = result.reason();
+        return false;
+    }
+    if (result.isRefused()) {
+        m_out << "refused: " << what << ": " << result.reason() << '\n';
+    }
+    return true;
 }
 
 bool Shell::execute(const QString &line, QString *error)
@@ -220,100 +220,58 @@ bool Shell::control(const QString &name, const QCommandLineParser &options, QStr
 {
     const QStringList args = options.positionalArguments();
     const QString udi = args.value(0);
+    const QString what = name + QLatin1Char(' ') + udi;
+    // Only plug and unplug have the option.
+    const auto extent = [&options] {
+        return options.isSet(QStringLiteral("tree")) ? SimulatedMachine::WithDescendants : SimulatedMachine::DeviceOnly;
+    };
 
     if (name == QLatin1String("plug")) {
-        if (m_machine.device(udi)) {
-            *error = QStringLiteral("%1 is plugged in already").arg(udi);
-            return false;
-        }
-        if (!m_machine.plug(udi)) {
-            *error = QStringLiteral("%1 was never unplugged").arg(udi);
-            return false;
-        }
-        if (options.isSet(QStringLiteral("tree"))) {
-            // The devices that went with it, parents first, devices of one depth in UDI order.
-            QList<SimulatedMachine::Descendant> below = m_unplugged.take(udi);
-            std::stable_sort(below.begin(), below.end(),
-                             [](const SimulatedMachine::Descendant &a, const SimulatedMachine::Descendant &b) { return a.depth < b.depth; });
-            for (const SimulatedMachine::Descendant &d : qAsConst(below)) {
-                m_machine.plug(d.udi);
-            }
-        }
-        return true;
+        return report(what, m_machine.plug(udi, extent()), error);
     }
-
-    if (name == QLatin1String("mount") || name == QLatin1String("unmount")) {
-        Device device(udi);
-        if (!device.isValid()) {
-            *error = QStringLiteral("no device %1").arg(udi);
-            return false;
-        }
-        auto *access = device.as<StorageAccess>();
-        if (!access) {
-            *error = QStringLiteral("%1 has no storage access").arg(udi);
-            return false;
-        }
-        const bool mount = name == QLatin1String("mount");
-        if (!(mount ? access->setup() : access->teardown())) {
-            const FakeDevice *fake = m_machine.device(udi);
-            refused(name + QLatin1Char(' ') + udi,
-                    fake && fake->isBroken() ? brokenReason
-                                             : (mount ? QStringLiteral("it is mounted already") : QStringLiteral("it is not mounted")));
-        }
-        return true;
+    if (name == QLatin1String("mount")) {
+        return report(what, m_machine.mount(udi), error);
     }
-
-    FakeDevice *device = m_machine.device(udi);
-    if (!device) {
-        *error = QStringLiteral("no device %1 (unknown or unplugged)").arg(udi);
-        return false;
+    if (name == QLatin1String("unmount")) {
+        return report(what, m_machine.unmount(udi), error);
     }
-    const QString what = name + QLatin1Char(' ') + udi;
 
     if (name == QLatin1String("unplug")) {
-        // A real removal announces the children first, deepest first, then the device.
-        const QList<SimulatedMachine::Descendant> below =
-            options.isSet(QStringLiteral("tree")) ? m_machine.descendants(udi) : QList<SimulatedMachine::Descendant>();
-        for (const SimulatedMachine::Descendant &d : below) {
-            m_machine.unplug(d.udi);
-        }
-        m_machine.unplug(udi);
-        m_unplugged.insert(udi, below);
-    } else if (name == QLatin1String("set")) {
-        if (!device->setProperty(args.at(1), args.at(2))) {
-            refused(what, brokenReason);
-        }
-    } else if (name == QLatin1String("remove")) {
-        if (!device->removeProperty(args.at(1))) {
-            refused(what, device->isBroken() ? brokenReason : QStringLiteral("it has no property %1").arg(args.at(1)));
-        }
-    } else if (name == QLatin1String("lock")) {
-        if (!device->lock(args.value(1))) {
-            refused(what, device->isBroken() ? brokenReason
-                                              : QStringLiteral("it is locked already (%1)").arg(device->lockReason()));
-        }
-    } else if (name == QLatin1String("unlock")) {
-        if (!device->unlock()) {
-            refused(what, device->isBroken() ? brokenReason : QStringLiteral("it is not locked"));
-        }
-    } else if (name == QLatin1String("broken")) {
+        return report(what, m_machine.unplug(udi, extent()), error);
+    }
+    if (name == QLatin1String("set")) {
+        return report(what, m_machine.setProperty(udi, args.at(1), args.at(2)), error);
+    }
+    if (name == QLatin1String("remove")) {
+        return report(what, m_machine.removeProperty(udi, args.at(1)), error);
+    }
+    if (name == QLatin1String("lock")) {
+        return report(what, m_machine.lock(udi, args.value(1)), error);
+    }
+    if (name == QLatin1String("unlock")) {
+        return report(what, m_machine.unlock(udi), error);
+    }
+    if (name == QLatin1String("broken")) {
         bool broken = true;
         if (args.size() > 1 && !parseSwitch(args.at(1), &broken)) {
             *error = QStringLiteral("broken: %1 is neither on nor off").arg(args.at(1));
             return false;
         }
-        device->setBroken(broken);
-    } else if (name == QLatin1String("condition")) {
-        device->raiseCondition(args.at(1), args.value(2));
-    } else if (name == QLatin1String("charge-level")) {
+        return report(what, m_machine.setBroken(udi, broken), error);
+    }
+    if (name == QLatin1String("condition")) {
+        return report(what, m_machine.raiseCondition(udi, args.at(1), args.value(2)), error);
+    }
+    if (name == QLatin1String("charge-level")) {
         bool ok = false;
         const int level = args.at(1).toInt(&ok);
         if (!ok) {
             *error = QStringLiteral("charge-level: %1 is not a number").arg(args.at(1));
             return false;
         }
-        return m_machine.invokeBatterySlot(udi, "setChargeLevel", level, error);
-    } else if (name == QLatin1String("charge-state")) {
+        return report(what, m_machine.setChargeLevel(udi, level), error);
+    }
+    if (name == QLatin1String("charge-state")) {
         const QString text = args.at(1);
         bool ok = false;
         int state = text.toInt(&ok);
@@ -337,10 +295,8 @@ bool Shell::control(const QString &name, const QCommandLineParser &options, QStr
             *error = QStringLiteral("charge-state: %1 is no charge state").arg(text);
             return false;
         }
-        return m_machine.invokeBatterySlot(udi, "setChargeState", state, error);
-    } else {
-        *error = QStringLiteral("%1 is not implemented").arg(name);
-        return false;
+        return report(what, m_machine.setChargeState(udi, Battery::ChargeState(state)), error);
     }
-    return true;
+    *error = QStringLiteral("%1 is not implemented").arg(name);
+    return false;
 }

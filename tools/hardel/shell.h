@@ -1,9 +1,8 @@
 #ifndef HARDEL_TOOLS_SHELL_H
 #define HARDEL_TOOLS_SHELL_H
 
-#include "simulatedmachine.h"
-
 #include <Hardel/device.h>
+#include <Hardel/simulatedmachine.h>
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -53,7 +52,6 @@ private:
     SignalPrinter *m_printer;
     QHash<QString, Device> m_devices;        ///< watched devices, so their records stay
     QSet<const QObject *> m_watched;         ///< typed interfaces already watched
-    QHash<QString, QList<SimulatedMachine::Descendant>> m_unplugged; ///< what "unplug --tree" took out with a device
     QStringList m_history;
     bool m_quit = false;
 
@@ -61,7 +59,8 @@ private:
     /// False with @p error set when the command failed.
     bool execute(const QString &line, QString *error);
     bool control(const QString &name, const QCommandLineParser &options, QString *error);
-    void refused(const QString &what, const QString &reason);
+    /// Prints a refusal; false with @p error set when @p result failed.
+    bool report(const QString &what, const SimulatedMachine::Result &result, QString *error);
 };
 }
 }

@@ -1,11 +1,10 @@
 // Lists the machine named by HARDEL_FAKEHW, one device a line (UDI, then icon), unplugs one
-// device through the simulated manager and checks that the application hears of it. Exit code
-// 0 when everything holds.
+// device through the testing API and checks that the application hears of it. Exit code 0 when
+// everything holds.
 
 #include <Hardel/Device>
 #include <Hardel/DeviceNotifier>
-#include <Hardel/private/fakemanager.h>
-#include <Hardel/private/managerbase_p.h>
+#include <Hardel/SimulatedMachine>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTextStream>
@@ -26,10 +25,8 @@ int main(int argc, char **argv)
         QTextStream(stdout) << device.udi() << ' ' << device.icon() << '\n';
     }
 
-    auto *base = static_cast<Hardel::ManagerBasePrivate *>(
-        Hardel::DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    auto *manager = base ? qobject_cast<Hardel::Backends::Fake::FakeManager *>(base->managerList().value(0)) : nullptr;
-    if (!manager || !manager->loadedDevice(victim)) {
+    Hardel::SimulatedMachine machine;
+    if (!machine.isValid() || !machine.isPresent(victim)) {
         err << "no simulated manager, or it lacks " << victim << '\n';
         return 1;
     }
@@ -41,13 +38,18 @@ int main(int argc, char **argv)
         validAtRemoval = Hardel::Device(udi).isValid();
     });
     const Hardel::Device kept(victim);
-    manager->unplug(victim);
-    if (removed != victim || validAtRemoval || kept.isValid()) {
-        err << "unplug was not announced as expected\n";
+    const Hardel::SimulatedMachine::Result result = machine.unplug(victim);
+    if (!result || removed != victim || validAtRemoval || kept.isValid()) {
+        err << "unplug was not announced as expected: " << result.reason() << '\n';
         return 1;
     }
     if (Hardel::Device::allDevices().size() != devices.size() - 1) {
         err << "the unplugged device is still listed\n";
+        return 1;
+    }
+    // A second unplug fails and says why, in the words the shell prints.
+    if (machine.unplug(victim).reason() != QStringLiteral("no device %1 (unknown or unplugged)").arg(victim)) {
+        err << "a second unplug did not fail as expected\n";
         return 1;
     }
     return 0;
