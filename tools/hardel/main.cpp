@@ -185,7 +185,18 @@ int main(int argc, char **argv)
         }
         qputenv("HARDEL_FAKEHW", QFile::encodeName(QFileInfo(machineFile).absoluteFilePath()));
     } else if (qEnvironmentVariableIsEmpty("HARDEL_FAKEHW")) {
-        err << "hardel: no machine: HARDEL_FAKEHW is not set and no --machine FILE was given, so there are no devices\n";
+#ifdef HARDEL_TOOL_LIVE_BACKEND
+        // Without a machine file the tool shows the machine it runs on.
+        if (qEnvironmentVariableIsEmpty("HARDEL_BACKEND")) {
+            qputenv("HARDEL_BACKEND", "linux");
+        }
+#endif
+        const QString backend = qEnvironmentVariable("HARDEL_BACKEND");
+        if (backend == QLatin1String("linux")) {
+            err << "hardel: showing the live machine (linux backend); --machine FILE shows a simulated one\n";
+        } else {
+            err << "hardel: no machine: HARDEL_FAKEHW is not set and no --machine FILE was given, so there are no devices\n";
+        }
     }
 
     int status = CommandLine::Success;

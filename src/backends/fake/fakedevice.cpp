@@ -15,6 +15,7 @@
 #include <Hardel/private/fakestorage.h>
 #include <Hardel/private/fakestorageaccess.h>
 #include <Hardel/private/fakevolume.h>
+#include <Hardel/private/deviceidentity.h>
 
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPointer>
@@ -169,39 +170,14 @@ QString FakeDevice::product() const
 
 QString FakeDevice::icon() const
 {
-    if (parentUdi().isEmpty()) {
-        return QStringLiteral("system");
-    }
-    if (offersInterface(DeviceInterface::OpticalDrive)) {
-        return QStringLiteral("cdrom-unmount");
-    }
-    if (offersInterface(DeviceInterface::PortableMediaPlayer)) {
-        return QStringLiteral("ipod-unmount");
-    }
-    if (offersInterface(DeviceInterface::Camera)) {
-        return QStringLiteral("camera-unmount");
-    }
-    if (offersInterface(DeviceInterface::Processor)) {
-        return QStringLiteral("cpu");
-    }
-    if (offersInterface(DeviceInterface::StorageDrive)) {
-        return QStringLiteral("hdd-unmount");
-    }
-    if (offersInterface(DeviceInterface::Block)) {
-        return QStringLiteral("blockdevice");
-    }
-    return QStringLiteral("hwinfo");
+    return Backends::Shared::DeviceIdentity::icon(!parentUdi().isEmpty(),
+                                                  [this](DeviceInterface::Type type) { return offersInterface(type); });
 }
 
 QStringList FakeDevice::emblems() const
 {
-    if (!offersInterface(DeviceInterface::StorageAccess)) {
-        return QStringList();
-    }
-    if (d->propertyMap.value(QStringLiteral("isMounted")).toBool()) {
-        return {QStringLiteral("emblem-mounted")};
-    }
-    return {QStringLiteral("emblem-unmounted")};
+    return Backends::Shared::DeviceIdentity::emblems(offersInterface(DeviceInterface::StorageAccess),
+                                                     d->propertyMap.value(QStringLiteral("isMounted")).toBool());
 }
 
 QString FakeDevice::description() const

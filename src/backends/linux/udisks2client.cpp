@@ -131,14 +131,35 @@ bool UDisks2Client::start(int action, const QString &blockName, QObject *context
 void UDisks2Client::send(quint64 id, const QString &path, const QString &interface, const QString &method,
                          const QVariantList &arguments)
 {
-    Request *request = m_requests.value(id);
     QDBusMessage message = QDBusMessage::createMethodCall(udisksService, path, interface, method);
     message.setArguments(arguments);
     message.setInteractiveAuthorizationAllowed(true);
-    const int left = int(qMax<qint64>(1, request->deadline.remainingTime()));
-    // An already failed call (bus gone) still reports through the watcher, from the event loop.
-    auto *call = new QDBusPendingCallWatcher(m_service->bus().asyncCall(message, left), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *c) { onReply(id, c); });
+    m_waiting.append({id, message});
+    dispatch();
+}
+
+void UDisks2Client::dispatch()
+{
+    while (m_inFlight < MaxCallsInFlight && !m_waiting.isEmpty()) {
+        const QPair<quint64, QDBusMessage> next = m_waiting.takeFirst();
+        const quint64 id = next.first;
+        Request *request = m_requests.value(id);
+        if (!request)
+            continue; // completed while it waited, when the service left
+        if (request->deadline.hasExpired()) {
+            finish(id, OperationFailed, QStringLiteral("UDisks2 did not answer in time"));
+            continue;
+        }
+        ++m_inFlight;
+        const int left = int(qMax<qint64>(1, request->deadline.remainingTime()));
+        // An already failed call (bus gone) still reports through the watcher, from the event loop.
+        auto *call = new QDBusPendingCallWatcher(m_service->bus().asyncCall(next.second, left), this);
+        connect(call, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *c) {
+            --m_inFlight;
+            onReply(id, c);
+            dispatch();
+        });
+    }
 }
 
 void UDisks2Client::onReply(quint64 id, QDBusPendingCallWatcher *call)

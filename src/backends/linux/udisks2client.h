@@ -13,9 +13,12 @@
 #include <Hardel/hardel_export.h>
 
 #include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QObject>
 #include <QtCore/QVariant>
 #include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
 
 #include <functional>
 
@@ -46,6 +49,10 @@ class DBusService;
  * user has time to answer an authentication dialog). The completion is skipped only when the
  * request's context object is gone, or the client itself is destroyed first.
  *
+ * At most MaxCallsInFlight calls wait for their replies at a time; later requests queue in order.
+ * The system bus refuses calls beyond 128 unanswered ones per connection, and the connection is
+ * shared with the rest of the application.
+ *
  * When the bus or the service is known to be missing, the calls return false at once, log the
  * reason once (see DBusService::mayCall()), and never complete.
  */
@@ -59,6 +66,8 @@ public:
 
     /// One minute, in milliseconds.
     static constexpr int DefaultReplyTimeout = 60000;
+    /// Calls sent and not yet answered, at most.
+    static constexpr int MaxCallsInFlight = 32;
 
     explicit UDisks2Client(const QDBusConnection &bus, QObject *parent = nullptr);
     ~UDisks2Client() override;
@@ -89,6 +98,7 @@ private:
     bool start(int action, const QString &blockName, QObject *context, Completion done);
     void send(quint64 id, const QString &path, const QString &interface, const QString &method,
               const QVariantList &arguments);
+    void dispatch();
     void onReply(quint64 id, QDBusPendingCallWatcher *call);
     void finish(quint64 id, Hardel::ErrorType error, const QVariant &errorData);
     void failAll(const QString &why);
@@ -97,6 +107,8 @@ private:
     int m_replyTimeout = DefaultReplyTimeout;
     quint64 m_nextId = 1;
     QHash<quint64, Request *> m_requests;
+    QList<QPair<quint64, QDBusMessage>> m_waiting; // calls not sent yet, in request order
+    int m_inFlight = 0;
 };
 }
 }

@@ -367,7 +367,7 @@ private Q_SLOTS:
         for (int i = 0; i < count; ++i) {
             QCOMPARE(outcomes[size_t(i)]->completions, 1);
             const bool unmountOfSdb2 = i % 2 && (i / 2) % 2;
-            QCOMPARE(outcomes[size_t(i)]->error, unmountOfSdb2 ? Hardel::DeviceBusy : Hardel::NoError);
+            QVERIFY2(outcomes[size_t(i)]->error == (unmountOfSdb2 ? Hardel::DeviceBusy : Hardel::NoError), qPrintable(outcomes[size_t(i)]->data.toString()));
             busy += unmountOfSdb2;
         }
         QCOMPARE(busy, count / 4);
