@@ -1,5 +1,7 @@
 #include "upowerbattery.h"
 
+#include <Hardel/private/linuxdevicerecord_p.h>
+
 #include <QtCore/QtMath>
 
 namespace Hardel
@@ -161,19 +163,53 @@ QString UPowerBattery::serial() const
 
 qlonglong UPowerBattery::remainingTime() const
 {
-    switch (chargeState()) {
-    case Hardel::Battery::Discharging:
-        return timeToEmpty();
-    case Hardel::Battery::Charging:
-        return timeToFull();
-    default:
-        return 0;
-    }
+    return chargeState() == Hardel::Battery::Discharging && timeToEmpty() > 0 ? timeToEmpty() : -1;
 }
 
 QVariantMap UPowerBattery::properties() const
 {
     return m_properties;
+}
+
+void UPowerBattery::applyTo(LinuxDeviceData *data) const
+{
+    auto has = [this](const char *name) { return m_properties.contains(QLatin1String(name)); };
+    if (has("IsPresent"))
+        data->present = isPresent();
+    if (has("Type"))
+        data->batteryType = type();
+    if (has("Percentage"))
+        data->chargePercent = chargePercent();
+    if (has("Capacity"))
+        data->capacity = capacity();
+    if (has("IsRechargeable"))
+        data->rechargeable = isRechargeable();
+    if (has("PowerSupply"))
+        data->powerSupply = isPowerSupply();
+    if (has("State"))
+        data->chargeState = chargeState();
+    if (has("TimeToEmpty"))
+        data->timeToEmpty = timeToEmpty();
+    if (has("TimeToFull"))
+        data->timeToFull = timeToFull();
+    if (has("State") || has("TimeToEmpty") || has("TimeToFull"))
+        data->remainingTime = remainingTime();
+    if (has("Technology"))
+        data->technology = technology();
+    if (has("Energy"))
+        data->energy = energy();
+    if (has("EnergyFull"))
+        data->energyFull = energyFull();
+    if (has("EnergyFullDesign"))
+        data->energyFullDesign = energyFullDesign();
+    if (has("EnergyRate"))
+        data->energyRate = energyRate();
+    if (has("Voltage"))
+        data->voltage = voltage();
+    if (has("Temperature"))
+        data->temperature = temperature();
+    if (has("Serial"))
+        data->serial = serial();
 }
 }
 }

@@ -21,6 +21,8 @@ namespace Backends
 {
 namespace Linux
 {
+struct LinuxDeviceData;
+
 /**
  * One UPower battery object's properties (org.freedesktop.UPower.Device), read in the library's
  * vocabulary. A missing property reads as the Battery interface's default.
@@ -54,10 +56,14 @@ public:
     double voltage() const;
     double temperature() const;
     QString serial() const;
-    /// The time to empty while discharging, the time to full while charging, 0 otherwise.
+    /// The time to empty while discharging, as the kernel reading gives it; -1 otherwise.
     qlonglong remainingTime() const;
 
     QVariantMap properties() const;
+
+    /// Writes the battery values that UPower gives over a live device's kernel reading; the
+    /// values UPower lacks stay the kernel's.
+    void applyTo(LinuxDeviceData *data) const;
 
 private:
     QVariantMap m_properties;

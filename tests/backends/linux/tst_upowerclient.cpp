@@ -1,4 +1,5 @@
 #include "../../common/privatesystembus.h"
+#include "../../common/upowermock.h"
 
 #include <Hardel/private/upowerclient.h>
 
@@ -12,31 +13,10 @@
 using Hardel::Backends::Linux::UPowerBattery;
 using Hardel::Backends::Linux::UPowerClient;
 
-// One method of dbusmock's AddObject (name, in signature, out signature, code); only the empty
-// list is ever sent, but its type must be a(ssss).
-struct MockMethod {
-    QString name, in, out, code;
-};
-Q_DECLARE_METATYPE(MockMethod)
-QDBusArgument &operator<<(QDBusArgument &argument, const MockMethod &method)
-{
-    argument.beginStructure();
-    argument << method.name << method.in << method.out << method.code;
-    argument.endStructure();
-    return argument;
-}
-const QDBusArgument &operator>>(const QDBusArgument &argument, MockMethod &method)
-{
-    argument.beginStructure();
-    argument >> method.name >> method.in >> method.out >> method.code;
-    argument.endStructure();
-    return argument;
-}
-
 namespace
 {
 const QString upower = QStringLiteral("org.freedesktop.UPower");
-const QString devices = QStringLiteral("/org/freedesktop/UPower/devices/");
+const QString devices = UPowerMock::devicePrefix;
 
 QVariantMap batteryProperties(const QString &nativePath, double percentage, uint state)
 {
@@ -71,24 +51,15 @@ private:
     PrivateSystemBus m_bus;
     QProcess *m_mock = nullptr;
 
-    // A call on the mock's own interface (a plain message: no introspection round trip).
     void call(const QString &method, const QVariantList &arguments)
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(upower, QStringLiteral("/org/freedesktop/UPower"),
-                                                              QStringLiteral("org.freedesktop.DBus.Mock"), method);
-        message.setArguments(arguments);
-        const QDBusMessage reply = m_bus.control().call(message);
+        const QDBusMessage reply = UPowerMock::call(m_bus.control(), method, arguments);
         QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
     }
-    // A device object as UPower publishes it, announced with DeviceAdded.
     void addDevice(const QString &name, const QVariantMap &properties)
     {
-        const QString path = devices + name;
-        call(QStringLiteral("AddObject"), {path, QStringLiteral("org.freedesktop.UPower.Device"), properties,
-                                           QVariant::fromValue(QList<MockMethod>())});
-        call(QStringLiteral("EmitSignal"), {QStringLiteral("org.freedesktop.UPower"), QStringLiteral("DeviceAdded"),
-                                            QStringLiteral("o"),
-                                            QVariantList{QVariant::fromValue(QDBusObjectPath(path))}});
+        const QString error = UPowerMock::addDevice(m_bus.control(), name, properties);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
     void startMock()
     {
@@ -103,8 +74,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        qDBusRegisterMetaType<MockMethod>();
-        qDBusRegisterMetaType<QList<MockMethod>>();
+        UPowerMock::registerTypes();
         const QString missing = PrivateSystemBus::missingTools();
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
