@@ -1,5 +1,6 @@
 #include "shell.h"
 
+#include "actioncommands.h"
 #include "commandline.h"
 #include "devicecommands.h"
 #include "devicetree.h"
@@ -238,6 +239,18 @@ bool Shell::control(const QString &name, const QCommandLineParser &options, QStr
             for (const SimulatedMachine::Descendant &d : qAsConst(below)) {
                 m_machine.plug(d.udi);
             }
+        }
+        return true;
+    }
+
+    // A device of another backend (the live one) answers later: wait for it, say what happened.
+    if (name == QLatin1String("eject") || ((name == QLatin1String("mount") || name == QLatin1String("unmount"))
+                                           && !m_machine.device(udi) && Device(udi).isValid())) {
+        const ActionCommands::Outcome outcome = ActionCommands::perform(name, udi);
+        if (outcome.ok) {
+            m_out << outcome.text << '\n';
+        } else {
+            refused(name + QLatin1Char(' ') + udi, outcome.text);
         }
         return true;
     }

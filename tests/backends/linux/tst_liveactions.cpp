@@ -5,8 +5,11 @@
 #include "../../common/upowermock.h"
 #include "testbed.h"
 
+#include "actioncommands.h"
+
 #include <Hardel/Battery>
 #include <Hardel/Device>
+#include <Hardel/StorageAccess>
 #include <Hardel/Ifaces/device.h>
 #include <Hardel/DeviceNotifier>
 #include <Hardel/private/linuxmanager.h>
@@ -247,6 +250,32 @@ private Q_SLOTS:
         QTRY_COMPARE(log.size(), 2);
         QCOMPARE(log, (QStringList{QStringLiteral("ejectRequested ") + udi("block/sr0"), QStringLiteral("ejectDone 0 ") + udi("block/sr0")}));
         QCOMPARE(steer(QStringLiteral("Calls"), {dvdDrive, QStringLiteral("Eject")}).arguments().value(0).toUInt(), 1u);
+    }
+
+    // The tool's commands on the live backend wait for the service's answer and report it.
+    void toolCommands()
+    {
+        using Hardel::Tools::ActionCommands;
+        const QString stick = udi("block/sda1");
+        QVERIFY(!Device(stick).as<StorageAccess>()->isAccessible());
+        steer(QStringLiteral("SetAnswer"), {stickBlock, QStringLiteral("Mount"), false,
+                                            QStringLiteral("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain"),
+                                            QStringLiteral("Not authorized to perform operation")});
+        ActionCommands::Outcome outcome = ActionCommands::perform(QStringLiteral("mount"), stick);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.text, QStringLiteral("Not authorized to perform operation (UnauthorizedOperation)"));
+
+        // The kernel's table (the testbed's) shows the mount by the time the service answers.
+        steer(QStringLiteral("Reset"));
+        QVERIFY(m_testbed.writeFile(QStringLiteral("/proc/self/mountinfo"), stickMounted));
+        outcome = ActionCommands::perform(QStringLiteral("mount"), stick);
+        QVERIFY2(outcome.ok, qPrintable(outcome.text));
+        QCOMPARE(outcome.text, QStringLiteral("mounted %1 at /media/hardel/sda1").arg(stick));
+
+        outcome = ActionCommands::perform(QStringLiteral("eject"), udi("block/sr0"));
+        QVERIFY2(outcome.ok, qPrintable(outcome.text));
+        QCOMPARE(outcome.text, QStringLiteral("ejected %1").arg(udi("block/sr0")));
+        QVERIFY(m_testbed.writeFile(QStringLiteral("/proc/self/mountinfo"), rootOnly));
     }
 
     // Last of the UDisks2 cases: the service leaves, and the actions refuse at once, silently.
