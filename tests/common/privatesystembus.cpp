@@ -19,6 +19,15 @@ QString daemonPath()
 {
     return QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
 }
+
+// The bus and the mocks are not under test: they run without the test's preloads (umockdev's,
+// a sanitizer's runtime), which would redirect or fail them.
+QProcessEnvironment helperEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LD_PRELOAD"));
+    return environment;
+}
 }
 
 PrivateSystemBus::PrivateSystemBus() = default;
@@ -42,6 +51,7 @@ QString PrivateSystemBus::missingTools()
     if (!QFileInfo(python).isExecutable())
         return QStringLiteral("/usr/bin/python3 is not installed");
     QProcess probe;
+    probe.setProcessEnvironment(helperEnvironment());
     probe.start(python, {QStringLiteral("-c"), QStringLiteral("import dbusmock")});
     if (!probe.waitForFinished(startTimeout) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         return QStringLiteral("python3-dbusmock is not installed for /usr/bin/python3");
@@ -85,6 +95,7 @@ bool PrivateSystemBus::start()
     file.close();
 
     m_daemon = new QProcess;
+    m_daemon->setProcessEnvironment(helperEnvironment());
     m_daemon->setProcessChannelMode(QProcess::SeparateChannels);
     m_daemon->start(daemonPath(), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
@@ -125,6 +136,7 @@ QDBusConnection PrivateSystemBus::control() const
 QProcess *PrivateSystemBus::startMock(const QString &templ, const QString &busName, const QByteArray &parameters)
 {
     auto *mock = new QProcess;
+    mock->setProcessEnvironment(helperEnvironment());
     mock->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mock->setStandardOutputFile(QProcess::nullDevice());
     QStringList arguments{QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"),

@@ -34,13 +34,16 @@ QString reasonOf(const Completion &completion)
     return message.isEmpty() ? key : QStringLiteral("%1 (%2)").arg(message, key);
 }
 
-// Waits for the completion signal of a request that the backend announced.
-void waitFor(const Completion &completion, QEventLoop &loop)
+// Waits for the completion signal of a request that the backend announced; what it says.
+QString waitFor(const Completion &completion, QEventLoop &loop)
 {
-    if (!completion.requested || completion.done)
-        return;
-    QTimer::singleShot(waitLimit, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (completion.requested && !completion.done) {
+        QTimer::singleShot(waitLimit, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (completion.requested && !completion.done)
+        return QStringLiteral("no answer from the backend");
+    return completion.error == Hardel::NoError ? QString() : reasonOf(completion);
 }
 }
 
@@ -93,11 +96,9 @@ ActionCommands::Outcome ActionCommands::perform(const QString &name, const QStri
         QObject::connect(drive, &OpticalDrive::ejectDone, &context, finish);
         if (!drive->eject())
             return {false, QStringLiteral("the backend refused")};
-        waitFor(completion, loop);
-        if (completion.requested && !completion.done)
-            return {false, QStringLiteral("no answer from the backend")};
-        if (completion.error != Hardel::NoError)
-            return {false, reasonOf(completion)};
+        const QString failure = waitFor(completion, loop);
+        if (!failure.isEmpty())
+            return {false, failure};
         return {true, QStringLiteral("ejected %1").arg(udi)};
     }
 
@@ -120,11 +121,9 @@ ActionCommands::Outcome ActionCommands::perform(const QString &name, const QStri
             return {false, QStringLiteral("it is not mounted")};
         return {false, QStringLiteral("the backend refused")};
     }
-    waitFor(completion, loop);
-    if (completion.requested && !completion.done)
-        return {false, QStringLiteral("no answer from the backend")};
-    if (completion.error != Hardel::NoError)
-        return {false, reasonOf(completion)};
+    const QString failure = waitFor(completion, loop);
+    if (!failure.isEmpty())
+        return {false, failure};
     if (access->isAccessible() != mount)
         return {false, mount ? QStringLiteral("it is still not mounted") : QStringLiteral("it is still mounted")};
     return {true, mount ? QStringLiteral("mounted %1 at %2").arg(udi, access->filePath()) : QStringLiteral("unmounted %1").arg(udi)};
