@@ -9,6 +9,7 @@
 
 #include <Hardel/Battery>
 #include <Hardel/Device>
+#include <Hardel/OpticalDrive>
 #include <Hardel/StorageAccess>
 #include <Hardel/Ifaces/device.h>
 #include <Hardel/DeviceNotifier>
@@ -272,9 +273,17 @@ private Q_SLOTS:
         QVERIFY2(outcome.ok, qPrintable(outcome.text));
         QCOMPARE(outcome.text, QStringLiteral("mounted %1 at /media/hardel/sda1").arg(stick));
 
+        // The frontend drive forwards the live drive's ejectRequested, so the tool waits for ejectDone.
+        OpticalDrive *drive = Device(udi("block/sr0")).as<OpticalDrive>();
+        QVERIFY(drive);
+        QSignalSpy requested(drive, &OpticalDrive::ejectRequested);
+        QSignalSpy done(drive, &OpticalDrive::ejectDone);
         outcome = ActionCommands::perform(QStringLiteral("eject"), udi("block/sr0"));
         QVERIFY2(outcome.ok, qPrintable(outcome.text));
         QCOMPARE(outcome.text, QStringLiteral("ejected %1").arg(udi("block/sr0")));
+        QCOMPARE(requested.count(), 1);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.first().at(0).value<ErrorType>(), NoError);
         QVERIFY(m_testbed.writeFile(QStringLiteral("/proc/self/mountinfo"), rootOnly));
     }
 
