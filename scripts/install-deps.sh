@@ -26,6 +26,7 @@ native_packages=(
     qttools5-dev qttools5-dev-tools
     libbenchmark-dev doxygen
     clang libclang-rt-14-dev llvm-14 valgrind
+    libudev-dev umockdev libumockdev-dev gir1.2-umockdev-1.0 util-linux
     # the live backend's D-Bus tests (a private bus, python-dbusmock) and the service
     # descriptions they follow (UDisks2's introspection data, UPower's interface XML)
     dbus python3-dbusmock libudisks2-dev upower

@@ -50,7 +50,7 @@ void ManagerBasePrivate::loadManagers()
 #endif
         return;
     }
-    qCWarning(lcManagerBase).nospace() << "Unknown backend \"" << backend << "\" in HARDEL_BACKEND - no devices";
+    qCWarning(lcManagerBase, "Unknown backend \"%s\" in HARDEL_BACKEND - no devices", qUtf8Printable(backend));
 }
 
 QList<QObject *> ManagerBasePrivate::managerList() const

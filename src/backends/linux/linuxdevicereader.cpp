@@ -333,7 +333,7 @@ bool LinuxDeviceReader::readBlock(udev_device *device, LinuxDeviceData *data) co
 
     const bool partition = qstrcmp(udev_device_get_devtype(device), "partition") == 0;
     for (const QString &slave : entries(data->sysPath + QStringLiteral("/slaves"))) {
-        data->slaveUdis << m_prefix + QStringLiteral("/block/") + slave; // the naming rule of LinuxUdi::udi()
+        data->slaveUdis << LinuxUdi::block(m_prefix, slave);
     }
     data->hasHolders = !entries(data->sysPath + QStringLiteral("/holders")).isEmpty();
     const QString dmName = !property(device, "DM_NAME").isEmpty() ? property(device, "DM_NAME") : attribute(device, "dm/name");

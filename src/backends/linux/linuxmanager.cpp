@@ -605,6 +605,7 @@ void LinuxManager::reloadMountTable()
     fresh.parse(d->readMountInfo());
     const LinuxMountTable old = d->mounts;
     d->mounts = fresh;
+    qCDebug(lcLinux) << "Mount table changed:" << fresh.mounts().size() << "mounts";
 
     // Only devices mounted before or after can have changed: the cost follows the table.
     QSet<quint64> devices;

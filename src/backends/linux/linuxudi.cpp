@@ -25,8 +25,11 @@ QString LinuxUdi::udi(const QString &prefix, udev_device *device)
     }
     const QByteArray kind(subsystem);
     const QString name = QString::fromUtf8(sysname);
-    if (kind == "block" || kind == "power_supply") {
-        return prefix + QLatin1Char('/') + QLatin1String(subsystem) + QLatin1Char('/') + name;
+    if (kind == "block") {
+        return block(prefix, name);
+    }
+    if (kind == "power_supply") {
+        return prefix + QStringLiteral("/power_supply/") + name;
     }
     if (kind == "cpu") {
         const char *number = udev_device_get_sysnum(device);
@@ -36,6 +39,11 @@ QString LinuxUdi::udi(const QString &prefix, udev_device *device)
         return prefix + QStringLiteral("/usb/") + name;
     }
     return QString();
+}
+
+QString LinuxUdi::block(const QString &prefix, const QString &kernelName)
+{
+    return prefix + QStringLiteral("/block/") + kernelName;
 }
 
 QString LinuxUdi::disc(const QString &driveUdi)

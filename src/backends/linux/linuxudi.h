@@ -44,6 +44,8 @@ public:
     static QString computer(const QString &prefix);
     /// The UDI of a udev device below @p prefix, or an empty string for a device no backend shows.
     static QString udi(const QString &prefix, udev_device *device);
+    /// The UDI of the block device with the kernel name @p kernelName (as in /sys/class/block).
+    static QString block(const QString &prefix, const QString &kernelName);
     /// The UDI of the disc in the optical drive @p driveUdi.
     static QString disc(const QString &driveUdi);
     /// The UDI of the network share mounted at @p mountPoint.

@@ -39,6 +39,9 @@ public:
         report(error);
         return ok;
     }
+    /// While disabled, the process sees the real machine and changes are not announced.
+    void disable() { umockdev_testbed_disable(m_testbed); }
+    void enable() { umockdev_testbed_enable(m_testbed); }
     void remove(const QString &sysPath) { umockdev_testbed_remove_device(m_testbed, sysPath.toUtf8().constData()); }
     void uevent(const QString &sysPath, const char *action) { umockdev_testbed_uevent(m_testbed, sysPath.toUtf8().constData(), action); }
     void setProperty(const QString &sysPath, const char *key, const char *value)

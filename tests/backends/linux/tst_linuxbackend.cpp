@@ -24,7 +24,10 @@
 #include <Hardel/Ifaces/device.h>
 #include <Hardel/Ifaces/storageaccess.h>
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
 #include <QtCore/QSaveFile>
+#include <QtCore/QThread>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -118,6 +121,7 @@ private Q_SLOTS:
     void batteryRefreshTimer();
     void opticalMediaChange();
     void mountTableChanges();
+    void perThreadManagers();
     void eventFlood();
 
 
@@ -656,8 +660,114 @@ void TestLinuxBackend::mountTableChanges()
     qDeleteAll(devices);
 }
 
+void TestLinuxBackend::perThreadManagers()
+{
+    // A worker thread has its own registry, live manager and monitor, and hears hot-plug in itself.
+    struct Worker : QThread {
+        ~Worker() override
+        {
+            quit();
+            wait();
+        }
+    } worker;
+    QObject *context = new QObject;
+    context->moveToThread(&worker);
+    QMutex mutex;
+    QStringList heard;
+    QStringList listed;
+    const LinuxManager *workerManager = nullptr;
+    worker.start();
+    QMetaObject::invokeMethod(context, [&] {
+        QMutexLocker locker(&mutex);
+        for (const Device &device : Device::allDevices()) {
+            listed << device.udi();
+        }
+        workerManager = liveManager();
+        QObject::connect(DeviceNotifier::instance(), &DeviceNotifier::deviceAdded, context, [&](const QString &udi) {
+            QMutexLocker locker(&mutex);
+            heard << udi + QLatin1Char('=') + (QThread::currentThread() == context->thread() ? QStringLiteral("worker") : QStringLiteral("other"))
+                    + QLatin1Char('=') + Device(udi).product();
+        });
+    }, Qt::BlockingQueuedConnection);
+    {
+        QMutexLocker locker(&mutex);
+        QStringList here;
+        for (const Device &device : Device::allDevices()) {
+            here << device.udi();
+        }
+        listed.sort(); // the order in which each learnt of its devices
+        here.sort();
+        QCOMPARE(listed, here);
+        QVERIFY(workerManager && workerManager != liveManager());
+    }
+
+    Observer observer;
+    QVERIFY(m_testbed.add(stick(23))); // a stick of its own: umockdev keeps the links of a removed device
+    QTRY_COMPARE(observer.added.size(), 2);
+    QTRY_VERIFY([&] { QMutexLocker locker(&mutex); return heard.size() == 2; }());
+    {
+        QMutexLocker locker(&mutex);
+        QCOMPARE(heard, QStringList({udi("block/sdy") + QStringLiteral("=worker=Flash Drive"), udi("block/sdy1") + QStringLiteral("=worker=BACKUP")}));
+    }
+    QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+    m_testbed.uevent(stickSysPath(23, true), "remove");
+    m_testbed.uevent(stickSysPath(23, false), "remove");
+    QTRY_COMPARE(observer.removed.size(), 2);
+    m_testbed.remove(stickSysPath(23, false));
+}
+
 void TestLinuxBackend::eventFlood()
 {
+    // umockdev cannot overfill the socket (its sender aborts when the emulated socket is full),
+    // so the flood is drained as it comes and the loss shows as a gap in the kernel's sequence
+    // numbers, as the backend also sees it beside ENOBUFS. Meanwhile the machine changed without
+    // events: new sticks, a camera and a phone unplugged, a volume relabelled.
+    Observer observer;
+    const int sticks = 10;
+    // umockdev announces what it adds; while it is disabled the announcement fails (it says so
+    // on standard error) and these adds are lost.
+    m_testbed.disable();
+    for (int i = 1; i <= sticks; ++i) {
+        QVERIFY(m_testbed.add(stick(i)));
+    }
+    m_testbed.enable();
+    m_testbed.remove(Testbed::sys("/devices/pci0000:00/0000:00:14.0/usb1/1-3"));
+    m_testbed.remove(Testbed::sys("/devices/pci0000:00/0000:00:14.0/usb1/1-4"));
+    const QString efi = Testbed::sys("/devices/pci0000:00/0000:00:06.0/0000:02:00.0/nvme/nvme0/nvme0n1/nvme0n1p1");
+    m_testbed.setProperty(efi, "ID_FS_LABEL_ENC", "ESP");
+    Device efiDevice(udi("block/nvme0n1p1"));
+    GenericInterface *generic = efiDevice.as<GenericInterface>();
+    QVERIFY(generic);
+    QSignalSpy efiChanges(generic, &GenericInterface::propertyChanged);
+    QTest::qWait(10);
+    QCOMPARE(observer.added.size(), 0);
+    const int before = Device::allDevices().size();
+
+    const QString battery = Testbed::sys(batteryPath);
+    int seqnum = 2000;
+    for (int i = 0; i < 100; ++i) {
+        m_testbed.setProperty(battery, "SEQNUM", QByteArray::number(seqnum++).constData());
+        m_testbed.uevent(battery, "change");
+        if (i % 4 == 3) {
+            QTest::qWait(1); // the emulated socket holds only a few datagrams
+        }
+    }
+    seqnum += 2 * sticks + 3; // the events that were lost
+    m_testbed.setProperty(battery, "SEQNUM", QByteArray::number(seqnum).constData());
+    m_testbed.uevent(battery, "change");
+
+    QTRY_COMPARE(observer.added.size(), 2 * sticks);
+    observer.removed.sort();
+    QCOMPARE(observer.removed, QStringList({udi("usb/1-3") + QStringLiteral("=gone"), udi("usb/1-4") + QStringLiteral("=gone")}));
+    for (const QString &added : qAsConst(observer.added)) {
+        QVERIFY2(added.endsWith(QStringLiteral("=Flash Drive")) || added.endsWith(QStringLiteral("=BACKUP")), qPrintable(added));
+    }
+    QCOMPARE(Device::allDevices().size(), before + 2 * sticks - 2);
+    QCOMPARE(Device(udi("block/sdk1")).parentUdi(), udi("block/sdk"));
+    QCOMPARE(efiChanges.count(), 1);
+    QCOMPARE(efiDevice.product(), QStringLiteral("ESP"));
 }
 
 QTEST_GUILESS_MAIN(TestLinuxBackend)
