@@ -75,7 +75,7 @@ int UDisks2Client::replyTimeout() const
 
 void UDisks2Client::setReplyTimeout(int milliseconds)
 {
-    m_replyTimeout = milliseconds;
+    m_replyTimeout = qMax(1, milliseconds);
 }
 
 int UDisks2Client::pendingCount() const
@@ -146,11 +146,9 @@ void UDisks2Client::dispatch()
         Request *request = m_requests.value(id);
         if (!request)
             continue; // completed while it waited, when the service left
-        if (request->deadline.hasExpired()) {
-            finish(id, OperationFailed, QStringLiteral("UDisks2 did not answer in time"));
-            continue;
-        }
         ++m_inFlight;
+        // A request whose time ran out while it waited gets the shortest timeout: its failure
+        // still comes from the event loop, never from inside mount() and the like.
         const int left = int(qMax<qint64>(1, request->deadline.remainingTime()));
         // An already failed call (bus gone) still reports through the watcher, from the event loop.
         auto *call = new QDBusPendingCallWatcher(m_service->bus().asyncCall(next.second, left), this);

@@ -80,7 +80,7 @@ public:
     bool eject(const QString &blockName, QObject *context, Completion done);
 
     int replyTimeout() const;
-    /// Applies to requests made from now on.
+    /// Applies to requests made from now on; at least 1 ms.
     void setReplyTimeout(int milliseconds);
 
     /// Requests accepted and not yet completed.
