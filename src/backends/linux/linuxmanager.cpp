@@ -608,28 +608,29 @@ void LinuxManager::reloadMountTable()
     qCDebug(lcLinux) << "Mount table changed:" << fresh.mounts().size() << "mounts";
 
     // Only devices mounted before or after can have changed: the cost follows the table.
-    QSet<quint64> devices;
-    for (auto it = old.mountedDevices().cbegin(); it != old.mountedDevices().cend(); ++it) {
-        devices.insert(it.key());
-    }
-    for (auto it = fresh.mountedDevices().cbegin(); it != fresh.mountedDevices().cend(); ++it) {
-        devices.insert(it.key());
-    }
-    for (quint64 device : qAsConst(devices)) {
+    auto compare = [this, &old, &fresh](quint64 device) {
         const LinuxMountTable::Mount *before = old.mountOf(device);
         const LinuxMountTable::Mount *after = fresh.mountOf(device);
         if ((before == nullptr) == (after == nullptr) && (!before || before->mountPoint == after->mountPoint)) {
-            continue;
+            return;
         }
         const Private::Record record = d->records.value(d->blockByDevnum.value(device));
         if (!record) {
-            continue;
+            return;
         }
         const bool wasAccessible = record->data.accessible;
         const QString wasPath = record->data.mountPath;
         LinuxDeviceReader::applyMount(&record->data, after);
         if (record->data.accessible != wasAccessible || record->data.mountPath != wasPath) {
             Q_EMIT record->accessibilityChanged(record->data.accessible);
+        }
+    };
+    for (auto it = old.mountedDevices().cbegin(); it != old.mountedDevices().cend(); ++it) {
+        compare(it.key());
+    }
+    for (auto it = fresh.mountedDevices().cbegin(); it != fresh.mountedDevices().cend(); ++it) {
+        if (!old.mountedDevices().contains(it.key())) {
+            compare(it.key());
         }
     }
 
