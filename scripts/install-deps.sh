@@ -28,6 +28,9 @@ native_packages=(
     libbenchmark-dev doxygen
     clang libclang-rt-14-dev llvm-14 valgrind
     libudev-dev umockdev libumockdev-dev gir1.2-umockdev-1.0 util-linux
+    # the live backend's D-Bus tests (a private bus, python-dbusmock) and the service
+    # descriptions they follow (UDisks2's introspection data, UPower's interface XML)
+    dbus python3-dbusmock libudisks2-dev upower
 )
 # The armhf Qt packages are Multi-Arch: same, so they install beside the native ones (same
 # versions). The host moc, rcc and lrelease of the native packages serve the cross build.

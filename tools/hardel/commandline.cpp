@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "actioncommands.h"
 #include "monitor.h"
 #include "recorder.h"
 
@@ -88,9 +89,21 @@ QString usageLine(const CommandLine::Command &command, const QString &prefix)
 }
 }
 
+namespace
+{
+// The tool's commands on devices also take --machine.
+QList<CommandLine::Command> withMachineOption(QList<CommandLine::Command> commands)
+{
+    for (CommandLine::Command &command : commands) {
+        command.options << machineOption();
+    }
+    return commands;
+}
+}
+
 const QList<CommandLine::Command> &CommandLine::toolCommands()
 {
-    static const QList<Command> commands = deviceCommands(true) + QList<Command>{
+    static const QList<Command> commands = deviceCommands(true) + withMachineOption(ActionCommands::commands()) + QList<Command>{
         {QStringLiteral("shell"), QStringLiteral("[SCRIPT]"),
          QStringLiteral("Drive the simulated machine from a script or standard input, printing every signal."),
          QStringLiteral("Reads one command a line (\"help\" lists them; \"#\" starts a comment) and prints each "
@@ -130,6 +143,7 @@ const QList<CommandLine::Command> &CommandLine::shellCommands()
         {QStringLiteral("remove"), QStringLiteral("UDI KEY"), QStringLiteral("Remove a device property."), QString(), {}, 2, 2},
         {QStringLiteral("mount"), QStringLiteral("UDI"), QStringLiteral("Set up the device's storage access."), QString(), {}, 1, 1},
         {QStringLiteral("unmount"), QStringLiteral("UDI"), QStringLiteral("Tear down the device's storage access."), QString(), {}, 1, 1},
+        *find(ActionCommands::commands(), QStringLiteral("eject")),
         {QStringLiteral("lock"), QStringLiteral("UDI [REASON]"), QStringLiteral("Lock a device."), QString(), {}, 1, 2},
         {QStringLiteral("unlock"), QStringLiteral("UDI"), QStringLiteral("Unlock a device."), QString(), {}, 1, 1},
         {QStringLiteral("broken"), QStringLiteral("UDI [on|off]"),

@@ -1,6 +1,7 @@
 // hardel: shows the devices the library sees, checks machine description files and replays
 // hot-plug scenarios against a simulated machine.
 
+#include "actioncommands.h"
 #include "commandline.h"
 #include "devicecommands.h"
 #include "machinechecker.h"
@@ -209,6 +210,8 @@ int main(int argc, char **argv)
         status = shell(options, out, err);
     } else if (name == QLatin1String("monitor")) {
         status = Monitor::run(options, out, err);
+    } else if (ActionCommands::handles(name)) {
+        status = ActionCommands::run(name, options.positionalArguments().constFirst(), out, err);
     } else {
         DeviceCommands commands(out);
         commands.run(name, options, &status, &error);

@@ -1,5 +1,6 @@
 #include "shell.h"
 
+#include "actioncommands.h"
 #include "commandline.h"
 #include "devicecommands.h"
 #include "devicetree.h"
@@ -229,6 +230,18 @@ bool Shell::control(const QString &name, const QCommandLineParser &options, QStr
     if (name == QLatin1String("plug")) {
         return report(what, m_machine.plug(udi, extent()), error);
     }
+    // A device of another backend (the live one) answers later: wait for it, say what happened.
+    if (name == QLatin1String("eject") || ((name == QLatin1String("mount") || name == QLatin1String("unmount"))
+                                           && !m_machine.device(udi) && Device(udi).isValid())) {
+        const ActionCommands::Outcome outcome = ActionCommands::perform(name, udi);
+        if (outcome.ok) {
+            m_out << outcome.text << '\n';
+        } else {
+            m_out << "refused: " << what << ": " << outcome.text << '\n';
+        }
+        return true;
+    }
+
     if (name == QLatin1String("mount")) {
         return report(what, m_machine.mount(udi), error);
     }

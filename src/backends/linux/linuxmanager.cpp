@@ -6,6 +6,7 @@
 #include <Hardel/private/linuxmounttable.h>
 #include <Hardel/private/linuxudi.h>
 #include <Hardel/private/rootdevice.h>
+#include <Hardel/private/upowerclient.h>
 
 #include <QtCore/QFile>
 #include <QtCore/QFileSystemWatcher>
@@ -14,6 +15,7 @@
 #include <QtCore/QSharedPointer>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
+#include <QtDBus/QDBusConnection>
 
 #include <libudev.h>
 
@@ -79,7 +81,79 @@ public:
 
     QTimer powerTimer;
     int batteries = 0;
+
+    // UPower's values replace the kernel reading of the batteries it knows, and arrive as pushes.
+    UPowerClient *upower = nullptr;
+    void startUPower();
+    void applyUPower(LinuxDeviceData *data) const;
+    bool coveredByUPower(const LinuxDeviceData &data) const;
+    void updatePowerTimer();
+    Record powerSupplyNamed(const QString &supplyName) const;
 };
+
+void LinuxManager::Private::startUPower()
+{
+    upower = new UPowerClient(QDBusConnection::systemBus(), q);
+    QObject::connect(upower, &UPowerClient::batteryChanged, q, [this](const QString &supplyName) {
+        if (const Record record = powerSupplyNamed(supplyName)) {
+            LinuxDeviceData fresh = record->data;
+            applyUPower(&fresh);
+            record->update(fresh);
+        }
+        updatePowerTimer();
+    });
+    QObject::connect(upower, &UPowerClient::batteryRemoved, q, [this](const QString &supplyName) {
+        LinuxDeviceData fresh;
+        const Record record = powerSupplyNamed(supplyName);
+        if (record && readFresh(record->data.sysPath, &fresh)) {
+            record->update(fresh); // the kernel's reading again
+        }
+        updatePowerTimer();
+    });
+}
+
+LinuxManager::Private::Record LinuxManager::Private::powerSupplyNamed(const QString &supplyName) const
+{
+    for (const Record &record : records) {
+        if (record->data.kind == LinuxDeviceData::PowerSupply && record->data.sysPath.section(QLatin1Char('/'), -1) == supplyName) {
+            return record;
+        }
+    }
+    return Record();
+}
+
+void LinuxManager::Private::applyUPower(LinuxDeviceData *data) const
+{
+    if (coveredByUPower(*data)) {
+        upower->battery(data->sysPath.section(QLatin1Char('/'), -1)).applyTo(data);
+    }
+}
+
+bool LinuxManager::Private::coveredByUPower(const LinuxDeviceData &data) const
+{
+    return upower && data.kind == LinuxDeviceData::PowerSupply && data.interfaces.contains(DeviceInterface::Battery)
+        && upower->battery(data.sysPath.section(QLatin1Char('/'), -1)).isValid();
+}
+
+void LinuxManager::Private::updatePowerTimer()
+{
+    // The kernel is read on a timer only for batteries that UPower does not push.
+    bool needed = false;
+    if (batteries > 0) {
+        for (const Record &record : records) {
+            if (record->data.kind == LinuxDeviceData::PowerSupply && record->data.interfaces.contains(DeviceInterface::Battery)
+                && !coveredByUPower(record->data)) {
+                needed = true;
+                break;
+            }
+        }
+    }
+    if (needed && !powerTimer.isActive()) {
+        powerTimer.start();
+    } else if (!needed) {
+        powerTimer.stop();
+    }
+}
 
 QList<LinuxDeviceData> LinuxManager::Private::enumerate()
 {
@@ -178,6 +252,7 @@ bool LinuxManager::Private::readFresh(const QString &sysPath, LinuxDeviceData *d
     udev_device_unref(device);
     if (shown) {
         applyMounts(data);
+        applyUPower(data);
     }
     return shown;
 }
@@ -450,11 +525,10 @@ bool LinuxManager::isRefreshingPowerSupplies() const
 void LinuxManager::watchBatteries(int delta)
 {
     d->batteries += delta;
-    if (d->batteries > 0 && !d->powerTimer.isActive()) {
-        d->powerTimer.start();
-    } else if (d->batteries <= 0) {
-        d->powerTimer.stop();
+    if (d->batteries > 0 && !d->upower) {
+        d->startUPower();
     }
+    d->updatePowerTimer();
 }
 
 void LinuxManager::processEvents()
@@ -534,28 +608,29 @@ void LinuxManager::reloadMountTable()
     qCDebug(lcLinux) << "Mount table changed:" << fresh.mounts().size() << "mounts";
 
     // Only devices mounted before or after can have changed: the cost follows the table.
-    QSet<quint64> devices;
-    for (auto it = old.mountedDevices().cbegin(); it != old.mountedDevices().cend(); ++it) {
-        devices.insert(it.key());
-    }
-    for (auto it = fresh.mountedDevices().cbegin(); it != fresh.mountedDevices().cend(); ++it) {
-        devices.insert(it.key());
-    }
-    for (quint64 device : qAsConst(devices)) {
+    auto compare = [this, &old, &fresh](quint64 device) {
         const LinuxMountTable::Mount *before = old.mountOf(device);
         const LinuxMountTable::Mount *after = fresh.mountOf(device);
         if ((before == nullptr) == (after == nullptr) && (!before || before->mountPoint == after->mountPoint)) {
-            continue;
+            return;
         }
         const Private::Record record = d->records.value(d->blockByDevnum.value(device));
         if (!record) {
-            continue;
+            return;
         }
         const bool wasAccessible = record->data.accessible;
         const QString wasPath = record->data.mountPath;
         LinuxDeviceReader::applyMount(&record->data, after);
         if (record->data.accessible != wasAccessible || record->data.mountPath != wasPath) {
             Q_EMIT record->accessibilityChanged(record->data.accessible);
+        }
+    };
+    for (auto it = old.mountedDevices().cbegin(); it != old.mountedDevices().cend(); ++it) {
+        compare(it.key());
+    }
+    for (auto it = fresh.mountedDevices().cbegin(); it != fresh.mountedDevices().cend(); ++it) {
+        if (!old.mountedDevices().contains(it.key())) {
+            compare(it.key());
         }
     }
 
@@ -587,7 +662,7 @@ void LinuxManager::refreshPowerSupplies()
     const QStringList udis = d->order;
     for (const QString &udi : udis) {
         const Private::Record record = d->records.value(udi);
-        if (!record || record->data.kind != LinuxDeviceData::PowerSupply) {
+        if (!record || record->data.kind != LinuxDeviceData::PowerSupply || d->coveredByUPower(record->data)) {
             continue;
         }
         LinuxDeviceData fresh;

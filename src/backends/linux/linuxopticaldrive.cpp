@@ -2,13 +2,17 @@
 
 #include <Hardel/private/linuxdevice.h>
 #include <Hardel/private/linuxdevicerecord_p.h>
+#include <Hardel/private/udisks2actions.h>
 
 using namespace Hardel;
 using namespace Hardel::Backends::Linux;
 
 LinuxOpticalDrive::LinuxOpticalDrive(LinuxDevice *device)
     : LinuxStorageDrive(device)
+    , m_actions(new UDisks2Actions(device->record(), this))
 {
+    connect(m_actions, &UDisks2Actions::ejectRequested, this, &LinuxOpticalDrive::ejectRequested);
+    connect(m_actions, &UDisks2Actions::ejectDone, this, &LinuxOpticalDrive::ejectDone);
 }
 
 LinuxOpticalDrive::~LinuxOpticalDrive() = default;
@@ -35,5 +39,5 @@ QList<int> LinuxOpticalDrive::writeSpeeds() const
 
 bool LinuxOpticalDrive::eject()
 {
-    return false;
+    return m_actions->eject();
 }

@@ -19,6 +19,8 @@ namespace Backends
 {
 namespace Linux
 {
+class UDisks2Actions;
+
 /**
  * An optical drive: the media it supports from udev's CD-ROM properties. Speeds need the
  * device node, which this backend never opens: they read 0 and an empty list.
@@ -36,12 +38,17 @@ public:
     int readSpeed() const override;
     int writeSpeed() const override;
     QList<int> writeSpeeds() const override;
-    /// Refuses (false) without a signal: this backend does not eject.
+    /// Asks UDisks2 to eject; false at once, without a signal, when it cannot be asked.
     bool eject() override;
 
 Q_SIGNALS:
     void ejectPressed(const QString &udi) override;
     void ejectDone(Hardel::ErrorType error, QVariant errorData, const QString &udi) override;
+    /// Not part of the contract; Hardel::OpticalDrive forwards it by signature.
+    void ejectRequested(const QString &udi);
+
+private:
+    UDisks2Actions *m_actions;
 };
 }
 }

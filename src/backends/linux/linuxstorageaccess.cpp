@@ -2,6 +2,7 @@
 
 #include <Hardel/private/linuxdevice.h>
 #include <Hardel/private/linuxdevicerecord_p.h>
+#include <Hardel/private/udisks2actions.h>
 
 using namespace Hardel;
 using namespace Hardel::Backends::Linux;
@@ -10,6 +11,12 @@ LinuxStorageAccess::LinuxStorageAccess(LinuxDevice *device)
     : LinuxDeviceInterface(device)
 {
     connect(record(), &LinuxDeviceRecord::accessibilityChanged, this, [this](bool accessible) { Q_EMIT accessibilityChanged(accessible, deviceUdi()); });
+    // Made after the forwarding above, so that accessibilityChanged precedes setupDone.
+    m_actions = new UDisks2Actions(record(), this);
+    connect(m_actions, &UDisks2Actions::setupRequested, this, &LinuxStorageAccess::setupRequested);
+    connect(m_actions, &UDisks2Actions::setupDone, this, &LinuxStorageAccess::setupDone);
+    connect(m_actions, &UDisks2Actions::teardownRequested, this, &LinuxStorageAccess::teardownRequested);
+    connect(m_actions, &UDisks2Actions::teardownDone, this, &LinuxStorageAccess::teardownDone);
 }
 
 LinuxStorageAccess::~LinuxStorageAccess() = default;
@@ -36,10 +43,10 @@ bool LinuxStorageAccess::isEncrypted() const
 
 bool LinuxStorageAccess::setup()
 {
-    return false;
+    return m_actions->setup();
 }
 
 bool LinuxStorageAccess::teardown()
 {
-    return false;
+    return m_actions->teardown();
 }

@@ -19,9 +19,12 @@ namespace Backends
 {
 namespace Linux
 {
+class UDisks2Actions;
+
 /**
  * Whether a volume is accessible, and where, from the kept mount table: the first mount of
- * the whole file system. Mounting is not done here: setup() and teardown() refuse.
+ * the whole file system. setup() and teardown() ask UDisks2 to mount and unmount it; the order
+ * of the signals is UDisks2Actions'.
  */
 class HARDEL_EXPORT LinuxStorageAccess : public LinuxDeviceInterface, public virtual Hardel::Ifaces::StorageAccess
 {
@@ -36,9 +39,9 @@ public:
     QString filePath() const override;
     bool isIgnored() const override;
     bool isEncrypted() const override;
-    /// Refuses (false) without a signal: this backend does not mount.
+    /// Asks UDisks2 to mount; false at once, without a signal, when it cannot be asked.
     bool setup() override;
-    /// Refuses (false) without a signal: this backend does not unmount.
+    /// Asks UDisks2 to unmount; false at once, without a signal, when it cannot be asked.
     bool teardown() override;
 
 Q_SIGNALS:
@@ -47,6 +50,9 @@ Q_SIGNALS:
     void teardownDone(Hardel::ErrorType error, QVariant errorData, const QString &udi) override;
     void setupRequested(const QString &udi) override;
     void teardownRequested(const QString &udi) override;
+
+private:
+    UDisks2Actions *m_actions;
 };
 }
 }
