@@ -1,5 +1,5 @@
 // The hardel tool on hostile machine files and queries: it ends normally every time, "check"
-// refuses exactly what the library refuses, and the listing of a refused file is empty.
+// refuses exactly what the library refuses, and the listing of a refused file fails with status 2.
 
 #include "../tools/hardelprocess.h"
 #include "hostileinput.h"
@@ -65,7 +65,8 @@ void TestHostileTool::hostileFiles()
     const QJsonArray problems = QJsonDocument::fromJson(check.out.toUtf8()).object().value(QStringLiteral("problems")).toArray();
     const HardelRun list = runHardel({QStringLiteral("--machine"), path, QStringLiteral("list")});
     QVERIFY2(list.finished, qPrintable(list.err));
-    QCOMPARE(list.exitCode, 0);
+    // A file the library refuses is a file the tool cannot read.
+    QCOMPARE(list.exitCode, reason.isEmpty() ? 0 : 2);
 
     if (reason.isEmpty()) {
         QCOMPARE(check.exitCode, 0);

@@ -135,7 +135,8 @@ void TestHardelList::listJson()
     const HardelRun tree = runHardel({QStringLiteral("-m"), testMachine(), QStringLiteral("list"), QStringLiteral("--json")});
     QVERIFY(tree.finished);
     QCOMPARE(tree.exitCode, 0);
-    const QJsonArray roots = parseJson(tree).toArray();
+    // Every command wraps its devices in the array "devices".
+    const QJsonArray roots = parseJson(tree).toObject().value(QStringLiteral("devices")).toArray();
     QCOMPARE(udisOf(roots), QStringList{udi("computer")});
     const QJsonArray children = roots.at(0).toObject().value(QStringLiteral("children")).toArray();
     QCOMPARE(udisOf(children), (QStringList{udi("acpi_BAT0"), udi("cdrom"), udi("cpu0"), udi("storage_disk")}));
@@ -156,7 +157,7 @@ void TestHardelList::listJson()
     const HardelRun flat =
         runHardel({QStringLiteral("-m"), testMachine(), QStringLiteral("list"), QStringLiteral("--json"), QStringLiteral("--flat")});
     QVERIFY(flat.finished);
-    const QJsonArray all = parseJson(flat).toArray();
+    const QJsonArray all = parseJson(flat).toObject().value(QStringLiteral("devices")).toArray();
     QCOMPARE(all.size(), 8);
     for (const QJsonValue &device : all) {
         QVERIFY(!device.toObject().contains(QStringLiteral("children")));
@@ -252,7 +253,11 @@ void TestHardelList::detailsJson()
 {
     auto details = [](const char *name) {
         const HardelRun run = runHardel({QStringLiteral("-m"), testMachine(), QStringLiteral("details"), QStringLiteral("--json"), udi(name)});
-        return run.exitCode == 0 ? parseJson(run).toObject().value(QStringLiteral("interfaces")).toObject() : QJsonObject();
+        if (run.exitCode != 0) {
+            return QJsonObject();
+        }
+        const QJsonArray devices = parseJson(run).toObject().value(QStringLiteral("devices")).toArray();
+        return devices.size() == 1 ? devices.at(0).toObject().value(QStringLiteral("properties")).toObject() : QJsonObject();
     };
 
     const QJsonObject cdrom = details("cdrom");

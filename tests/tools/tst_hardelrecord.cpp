@@ -312,7 +312,7 @@ void TestHardelRecord::readings_data()
     row("battery technology", "laptop", "power_supply/BAT0", "Battery.technology", QByteArray("\"LithiumPolymer\""));
     row("battery serial trimmed", "laptop", "power_supply/BAT0", "Battery.serial", QByteArray("\"4821\""));
     row("system battery", "laptop", "power_supply/BAT0", "Battery.type", QByteArray("\"PrimaryBattery\""));
-    row("mains is no battery", "laptop", "power_supply/AC", "interfaceNames", QByteArray("[\"GenericInterface\"]"));
+    row("mains is no battery", "laptop", "power_supply/AC", "interfaces", QByteArray("[\"GenericInterface\"]"));
     row("peripheral battery powers no machine", "desktop", "power_supply/hidpp_battery_0", "Battery.powerSupply", QByteArray("false"));
     row("peripheral battery of unknown kind", "desktop", "power_supply/hidpp_battery_0", "Battery.type", QByteArray("\"UnknownBattery\""));
     // Processors.
@@ -340,9 +340,10 @@ void TestHardelRecord::readings()
     QVERIFY(run.finished);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
-    const QJsonObject details = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const QJsonObject details
+        = QJsonDocument::fromJson(run.out.toUtf8()).object().value(QLatin1String("devices")).toArray().at(0).toObject();
     const QStringList path = property.split(QLatin1Char('.'));
-    const QJsonObject interface = details.value(QLatin1String("interfaces")).toObject().value(path.at(0)).toObject();
+    const QJsonObject interface = details.value(QLatin1String("properties")).toObject().value(path.at(0)).toObject();
     const QJsonValue actual = path.size() == 1 ? details.value(property) : interface.value(path.value(1));
     const QJsonValue wanted = QJsonDocument::fromJson("[" + value + "]").array().at(0);
     const QByteArray shown = QJsonDocument(QJsonArray{actual}).toJson(QJsonDocument::Compact);

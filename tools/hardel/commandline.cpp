@@ -34,13 +34,16 @@ QList<CommandLine::Command> deviceCommands(bool withMachine)
         {QStringLiteral("list"), QString(), QStringLiteral("List the devices as a tree following their parents."),
          QStringLiteral("Each line shows a device's UDI, product, vendor, icon and emblems; \"-\" stands for an empty "
                         "field. Children are listed under their parent; with a filter, a device hangs under its "
-                        "nearest listed ancestor."),
+                        "nearest listed ancestor. Control characters in names are shown escaped (\\n, \\x1b). "
+                        "The tree is drawn in ASCII when the locale's character set is not UTF-8; on a "
+                        "terminal, columns are cut to its width, and output into a pipe is never cut."),
          QList<QCommandLineOption>{
              QCommandLineOption(QStringLiteral("flat"), QStringLiteral("One device per line, without the tree.")),
              QCommandLineOption(QStringLiteral("type"), QStringLiteral("Only devices offering the interface NAME."),
                                 QStringLiteral("NAME")),
              QCommandLineOption(QStringLiteral("query"), QStringLiteral("Only devices matching PREDICATE."),
                                 QStringLiteral("PREDICATE")),
+             QCommandLineOption(QStringLiteral("ascii"), QStringLiteral("Draw the tree with ASCII characters.")),
              jsonOption()} + machine,
          0, 0},
         {QStringLiteral("query"), QStringLiteral("PREDICATE"), QStringLiteral("Print the UDIs of the devices matching PREDICATE."),
@@ -54,7 +57,7 @@ QList<CommandLine::Command> deviceCommands(bool withMachine)
          QStringLiteral("Print the UDI of the device whose storage access holds PATH."),
          QStringLiteral("PATH must exist; it is made absolute first. The device mounted at the longest mount path "
                         "that contains PATH wins."),
-         machine, 1, 1},
+         QList<QCommandLineOption>{jsonOption()} + machine, 1, 1},
     };
 }
 

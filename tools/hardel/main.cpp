@@ -3,9 +3,11 @@
 
 #include "commandline.h"
 #include "devicecommands.h"
+#include "librarybackends.h"
 #include "machinechecker.h"
 #include "recorder.h"
 #include "shell.h"
+#include "valueformat.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -188,11 +190,19 @@ int main(int argc, char **argv)
         err << "hardel: no machine: HARDEL_FAKEHW is not set and no --machine FILE was given, so there are no devices\n";
     }
 
+    // The first library call builds the registry and loads the machine file.
+    if (LibraryBackends().machineFileFailed()) {
+        const QString file = machineFile.isEmpty() ? qEnvironmentVariable("HARDEL_FAKEHW") : machineFile;
+        err << "hardel: cannot load machine file " << ValueFormat::printable(file)
+            << ": the simulated backend refused it; 'hardel check " << ValueFormat::printable(file) << "' tells why\n";
+        return CommandLine::Usage;
+    }
+
     int status = CommandLine::Success;
     if (name == QLatin1String("shell")) {
         status = shell(options, out, err);
     } else {
-        DeviceCommands commands(out);
+        DeviceCommands commands(out, err, QStringLiteral("hardel %1: ").arg(name));
         commands.run(name, options, &status, &error);
         out.flush();
         if (status != CommandLine::Success) {

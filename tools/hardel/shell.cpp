@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "devicecommands.h"
+#include "devicefamily.h"
 #include "devicetree.h"
 #include "shellwords.h"
 #include "signalprinter.h"
@@ -184,7 +185,7 @@ bool Shell::execute(const QString &line, QString *error)
         return true;
     }
 
-    DeviceCommands deviceCommands(m_out);
+    DeviceCommands deviceCommands(m_out, m_err, QString());
     int status = CommandLine::Success;
     if (deviceCommands.run(name, options, &status, error)) {
         return status == CommandLine::Success;
@@ -232,10 +233,10 @@ bool Shell::control(const QString &name, const QCommandLineParser &options, QStr
         }
         if (options.isSet(QStringLiteral("tree"))) {
             // The devices that went with it, parents first, devices of one depth in UDI order.
-            QList<SimulatedMachine::Descendant> below = m_unplugged.take(udi);
+            QList<DeviceFamily::Descendant> below = m_unplugged.take(udi);
             std::stable_sort(below.begin(), below.end(),
-                             [](const SimulatedMachine::Descendant &a, const SimulatedMachine::Descendant &b) { return a.depth < b.depth; });
-            for (const SimulatedMachine::Descendant &d : qAsConst(below)) {
+                             [](const DeviceFamily::Descendant &a, const DeviceFamily::Descendant &b) { return a.depth < b.depth; });
+            for (const DeviceFamily::Descendant &d : qAsConst(below)) {
                 m_machine.plug(d.udi);
             }
         }
@@ -272,9 +273,10 @@ bool Shell::control(const QString &name, const QCommandLineParser &options, QStr
 
     if (name == QLatin1String("unplug")) {
         // A real removal announces the children first, deepest first, then the device.
-        const QList<SimulatedMachine::Descendant> below =
-            options.isSet(QStringLiteral("tree")) ? m_machine.descendants(udi) : QList<SimulatedMachine::Descendant>();
-        for (const SimulatedMachine::Descendant &d : below) {
+        const QList<DeviceFamily::Descendant> below = options.isSet(QStringLiteral("tree"))
+            ? DeviceFamily(Device::allDevices()).descendants(udi)
+            : QList<DeviceFamily::Descendant>();
+        for (const DeviceFamily::Descendant &d : below) {
             m_machine.unplug(d.udi);
         }
         m_machine.unplug(udi);

@@ -1,6 +1,7 @@
 #ifndef HARDEL_TOOLS_SHELL_H
 #define HARDEL_TOOLS_SHELL_H
 
+#include "devicefamily.h"
 #include "simulatedmachine.h"
 
 #include <Hardel/device.h>
@@ -53,7 +54,7 @@ private:
     SignalPrinter *m_printer;
     QHash<QString, Device> m_devices;        ///< watched devices, so their records stay
     QSet<const QObject *> m_watched;         ///< typed interfaces already watched
-    QHash<QString, QList<SimulatedMachine::Descendant>> m_unplugged; ///< what "unplug --tree" took out with a device
+    QHash<QString, QList<DeviceFamily::Descendant>> m_unplugged; ///< what "unplug --tree" took out with a device
     QStringList m_history;
     bool m_quit = false;
 

@@ -30,8 +30,16 @@ public:
     static QString enumText(const QMetaEnum &enumerator, qint64 value);
     /// The enumeration a registered enum type belongs to; invalid for other types.
     static QMetaEnum enumeratorForType(int typeId);
-    /// A string quoted the way the output shows texts: double quotes, with \" \\ \n \t escaped.
+    /// A string quoted the way the output shows texts: double quotes, with \" \\ escaped and
+    /// control characters written as printable() does.
     static QString quoted(const QString &text);
+    /**
+     * @p text safe for a terminal and a line-based reader: control characters (C0, DEL, C1),
+     * line separators, bidirectional overrides and unpaired surrogates are written as \n, \t,
+     * \r, \xNN or \uNNNN, and a backslash as \\, so that escaped text cannot pass for plain
+     * text. Anything else is kept as it is.
+     */
+    static QString printable(const QString &text);
 
     /// The integer inside a value known to be an enumeration or a flag set, whichever type the
     /// variant holds it as.
