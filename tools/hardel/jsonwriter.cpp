@@ -1,5 +1,7 @@
 #include "jsonwriter.h"
 
+#include "valueformat.h"
+
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTextStream>
@@ -143,7 +145,8 @@ QString JsonWriter::quoted(const QString &text)
     QString result;
     result.reserve(text.size() + 2);
     result += QLatin1Char('"');
-    for (const QChar c : text) {
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         const char16_t u = c.unicode();
         switch (u) {
         case '"':
@@ -164,8 +167,8 @@ QString JsonWriter::quoted(const QString &text)
         default:
             break;
         }
-        // Controls, line separators and surrogates (a lone one cannot be written as UTF-8).
-        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 || c.isSurrogate()) {
+        // What a terminal would act on, as in text; a lone surrogate cannot be written as UTF-8.
+        if (ValueFormat::needsEscape(text, i)) {
             result += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
         } else {
             result += c;

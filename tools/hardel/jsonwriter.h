@@ -33,8 +33,8 @@ public:
     /// A scalar, or an array or object given whole (values of the library are shallow).
     void value(const QJsonValue &value);
 
-    /// @p text as a JSON string, with everything outside printable ASCII that JSON or a
-    /// terminal would trip over written as \uNNNN.
+    /// @p text as a JSON string, with the characters that ValueFormat::printable() escapes
+    /// written as \uNNNN.
     static QString quoted(const QString &text);
 
 private:

@@ -180,9 +180,15 @@ int main(int argc, char **argv)
         machineFile = options.value(QStringLiteral("machine"));
     }
     if (!machineFile.isEmpty()) {
+        // Only a regular file: opening a FIFO would wait for a writer, and a device never ends.
+        const QFileInfo info(machineFile);
+        if (info.exists() && !info.isFile()) {
+            err << "hardel: cannot read machine file " << ValueFormat::printable(machineFile) << ": it is no regular file\n";
+            return CommandLine::Usage;
+        }
         QFile file(machineFile);
         if (!file.open(QIODevice::ReadOnly)) {
-            err << "hardel: cannot read machine file " << machineFile << ": " << file.errorString() << '\n';
+            err << "hardel: cannot read machine file " << ValueFormat::printable(machineFile) << ": " << file.errorString() << '\n';
             return CommandLine::Usage;
         }
         qputenv("HARDEL_FAKEHW", QFile::encodeName(QFileInfo(machineFile).absoluteFilePath()));

@@ -55,7 +55,7 @@ struct Block {
 QHash<QString, QString> uevent(const RecordFiles &files, const QString &dir)
 {
     QHash<QString, QString> values;
-    const QByteArray text = files.readBytes(dir + QStringLiteral("/uevent"));
+    const QByteArray text = files.readBytes(dir + QStringLiteral("/uevent"), RecordFiles::attributeLimit);
     for (const QByteArray &line : text.split('\n')) {
         const int equals = line.indexOf('=');
         if (equals > 0) {

@@ -1,11 +1,18 @@
 #include "recordfiles.h"
 
+#include "valueformat.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTextStream>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Hardel::Tools;
 
@@ -46,31 +53,56 @@ bool RecordFiles::exists(const QString &systemPath) const
     return QFileInfo::exists(path(systemPath));
 }
 
-QByteArray RecordFiles::readBytes(const QString &systemPath) const
+QByteArray RecordFiles::readBytes(const QString &systemPath, qint64 limit) const
 {
-    QFile file(path(systemPath));
-    if (!file.exists()) {
+    const QString name = path(systemPath);
+    if (!QFileInfo::exists(name)) {
         return QByteArray();
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        note(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    // Opened without waiting (a FIFO would block until a writer comes), then checked on the open
+    // file itself, so that what is checked is what is read.
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        note(QStringLiteral("cannot read %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
         return QByteArray();
     }
-    // Kernel files report a made-up size; read until the end instead.
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        note(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        note(QStringLiteral("not reading %1: it is no regular file").arg(name));
         return QByteArray();
     }
-    if (data.isNull()) {
-        data = QByteArray(""); // empty, not missing
+    // Kernel files report a made-up size; read until the end, or just past the limit.
+    QByteArray data("");
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            note(QStringLiteral("cannot read %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(error))));
+            return QByteArray();
+        }
+        if (got == 0) {
+            break;
+        }
+        data.append(buffer, int(got));
+        if (data.size() > limit) {
+            ::close(fd);
+            note(QStringLiteral("not reading %1: it holds more than %2 bytes").arg(name).arg(limit));
+            return QByteArray();
+        }
     }
+    ::close(fd);
     return data;
 }
 
 QString RecordFiles::attribute(const QString &systemPath) const
 {
-    const QByteArray data = readBytes(systemPath);
+    const QByteArray data = readBytes(systemPath, attributeLimit);
     if (data.isNull()) {
         return QString();
     }
@@ -118,7 +150,7 @@ QString RecordFiles::resolved(const QString &systemPath) const
 
 void RecordFiles::note(const QString &message) const
 {
-    m_notes << "hardel record: " << message << '\n';
+    m_notes << "hardel record: " << ValueFormat::printable(message) << '\n';
     m_notes.flush();
 }
 

@@ -31,9 +31,20 @@ public:
     QString path(const QString &systemPath) const;
     bool exists(const QString &systemPath) const;
 
-    /// The bytes of the file, or a null array when it is missing or cannot be read.
-    QByteArray readBytes(const QString &systemPath) const;
-    /// The text of a one-value attribute, white space at both ends removed; null when missing.
+    /// What sysfs gives for one attribute at most: a page.
+    static constexpr qint64 attributeLimit = 4096;
+    /// The most read of a kernel table (/proc/self/mountinfo, /proc/cpuinfo): far above any
+    /// real machine's.
+    static constexpr qint64 tableLimit = 16 * 1024 * 1024;
+
+    /**
+     * The bytes of the file, or a null array when it is missing or cannot be read. Only regular
+     * files are read (a FIFO or a device is noted and skipped, without waiting), and only up to
+     * @p limit bytes: a longer file is noted and skipped too.
+     */
+    QByteArray readBytes(const QString &systemPath, qint64 limit) const;
+    /// The text of a one-value attribute (at most a page), white space at both ends removed;
+    /// null when missing.
     QString attribute(const QString &systemPath) const;
     /// The attribute as a number; false when it is missing or not a decimal number.
     bool number(const QString &systemPath, qint64 *value) const;

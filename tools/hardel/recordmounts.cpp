@@ -82,7 +82,7 @@ QList<RecordMounts::Mount> RecordMounts::parse(const QByteArray &text, QVector<i
 void RecordMounts::read(const RecordFiles &files)
 {
     const QString table = QStringLiteral("/proc/self/mountinfo");
-    const QByteArray text = files.readBytes(table);
+    const QByteArray text = files.readBytes(table, RecordFiles::tableLimit);
     if (text.isNull()) {
         if (!files.exists(table)) {
             files.note(QStringLiteral("cannot read %1: no such file; no mounts recorded").arg(files.path(table)));

@@ -48,7 +48,7 @@ QString RecordProcessors::instructionSetWords(const QStringList &flags)
 QList<RecordedDevice> RecordProcessors::record(const QString &computerUdi) const
 {
     const QString cpuinfo = QStringLiteral("/proc/cpuinfo");
-    const QByteArray text = m_files.readBytes(cpuinfo);
+    const QByteArray text = m_files.readBytes(cpuinfo, RecordFiles::tableLimit);
     if (text.isNull()) {
         if (!m_files.exists(cpuinfo)) {
             m_files.note(QStringLiteral("cannot read %1: no such file; no processors recorded").arg(m_files.path(cpuinfo)));

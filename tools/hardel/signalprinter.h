@@ -33,6 +33,9 @@ public:
      */
     void watch(QObject *object, const QMetaObject &base, const QString &label, const QString &udi);
 
+    /// The signals watched now, on objects still alive.
+    int watchedSignals() const { return m_watched.size() - m_free.size(); }
+
     int qt_metacall(QMetaObject::Call call, int id, void **arguments) override;
 
 private:

@@ -34,12 +34,7 @@ QString listText(const QVariantList &items)
 }
 }
 
-namespace
-{
-// Characters a terminal would act on or that hide what the text says: C0 and C1 controls,
-// DEL, line and paragraph separators, the bidirectional overrides and isolates, and halves of
-// surrogate pairs standing alone (text that was never valid).
-bool needsEscape(const QString &text, int i)
+bool ValueFormat::needsEscape(const QString &text, int i)
 {
     const char16_t c = text.at(i).unicode();
     if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (c >= 0x202a && c <= 0x202e)
@@ -55,6 +50,8 @@ bool needsEscape(const QString &text, int i)
     return false;
 }
 
+namespace
+{
 void appendEscaped(QString &result, char16_t c)
 {
     switch (c) {

@@ -40,6 +40,10 @@ public:
      * text. Anything else is kept as it is.
      */
     static QString printable(const QString &text);
+    /// Whether the code unit at @p i of @p text is one that printable() escapes (besides the
+    /// backslash): C0 and C1 controls, DEL, line and paragraph separators, the bidirectional
+    /// overrides and isolates, and halves of surrogate pairs standing alone.
+    static bool needsEscape(const QString &text, int i);
 
     /// The integer inside a value known to be an enumeration or a flag set, whichever type the
     /// variant holds it as.
