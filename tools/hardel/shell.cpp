@@ -4,6 +4,8 @@
 #include "devicecommands.h"
 #include "devicefamily.h"
 #include "devicetree.h"
+#include "lineeditor.h"
+#include "shellcompletion.h"
 #include "shellwords.h"
 #include "signalprinter.h"
 
@@ -15,6 +17,7 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaEnum>
+#include <QtCore/QScopedPointer>
 #include <QtCore/QTextStream>
 
 #include <algorithm>
@@ -92,14 +95,29 @@ int Shell::run(QTextStream &input, const QString &source)
         m_err.flush();
         return CommandLine::Usage;
     }
+    // At a terminal: line editing, history and completion. A script or a pipe reads plain lines.
+    QScopedPointer<LineEditor> editor;
+    if (m_options.interactive && LineEditor::available()) {
+        const ShellCompletion completion([this] { return m_devices.keys(); });
+        editor.reset(new LineEditor([completion](const QString &line, int start) { return completion.candidates(line, start); }));
+    }
     int lineNumber = 0;
     bool failed = false;
     while (!m_quit) {
-        if (m_options.interactive) {
-            m_out << prompt();
+        QString line;
+        if (editor) {
             m_out.flush();
+            line = editor->readLine(prompt());
+            if (!line.trimmed().isEmpty()) {
+                editor->addHistory(line.trimmed());
+            }
+        } else {
+            if (m_options.interactive) {
+                m_out << prompt();
+                m_out.flush();
+            }
+            line = input.readLine();
         }
-        const QString line = input.readLine();
         if (line.isNull()) {
             if (m_options.interactive) {
                 m_out << '\n';
