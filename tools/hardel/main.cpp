@@ -42,7 +42,8 @@ QString toolHelp()
               "  -v, --version       Show the version.\n"
               "\n"
               "Exit status: 0 on success, 1 when a command fails on its input (unknown UDI, query\n"
-              "that does not parse, problems found), 2 for bad arguments or unreadable files.\n");
+              "that does not parse, problems found), 2 for bad arguments, a file that cannot be\n"
+              "read, or a machine file the simulated backend refuses.\n");
 }
 
 int usageError(QTextStream &err, const QString &message, const QString &command)
