@@ -105,6 +105,7 @@ private Q_SLOTS:
     void outsidePrefix();
     void hostileRecordTree();
     void watchesFollowObjects();
+    void longScript();
 
 private:
     QTemporaryDir m_dir;
@@ -413,6 +414,28 @@ void TestHostileTool::watchesFollowObjects()
     QMetaObject::invokeMethod(&kept, "timeout", Qt::DirectConnection);
     out.flush();
     QVERIFY2(sink.contains("signal Kept.timeout"), sink.constData());
+}
+
+void TestHostileTool::longScript()
+{
+    // A script of any length runs in flat memory: the history keeps the last thousand commands,
+    // numbered as they came, and every plug cycle's watches go with the unplugged device.
+    const QByteArray battery = udi("acpi_BAT0").toUtf8();
+    const QByteArray script = QByteArray("unplug " + battery + "\nplug " + battery + "\n").repeated(1500) + "history\n!2999\n!2000\n";
+    const HardelRun run = runHardel({QStringLiteral("--machine"), testMachine(), QStringLiteral("shell"), QStringLiteral("--no-echo"),
+                                     QStringLiteral("--keep-going"), QStringLiteral("-")},
+                                    script);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1); // !2000 has gone
+    QCOMPARE(run.err, QStringLiteral("<stdin>:3003: no command 2000 in the history\n"));
+    const QStringList lines = run.outLines();
+    QCOMPARE(lines.count(QStringLiteral("signal DeviceNotifier.deviceRemoved(udi=\"%1\")").arg(udi("acpi_BAT0"))), 1501);
+    // "history" itself is the thousandth entry.
+    const int first = lines.indexOf(QStringLiteral("2002  plug ") + udi("acpi_BAT0"));
+    QVERIFY2(first >= 0, qPrintable(run.out.right(2000)));
+    QCOMPARE(lines.value(first + 998), QStringLiteral("3000  plug ") + udi("acpi_BAT0"));
+    QCOMPARE(lines.value(first + 999), QStringLiteral("3001  history"));
+    QCOMPARE(lines.value(first - 1), QStringLiteral("signal DeviceNotifier.deviceAdded(udi=\"%1\")").arg(udi("acpi_BAT0")));
 }
 
 QTEST_GUILESS_MAIN(TestHostileTool)

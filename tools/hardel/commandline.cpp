@@ -142,7 +142,7 @@ const QList<CommandLine::Command> &CommandLine::shellCommands()
          {}, 2, 2},
         {QStringLiteral("condition"), QStringLiteral("UDI CONDITION [REASON]"), QStringLiteral("Raise a named condition on a device."),
          QString(), {}, 2, 3},
-        {QStringLiteral("history"), QString(), QStringLiteral("List the commands read so far; \"!N\" runs number N again."),
+        {QStringLiteral("history"), QString(), QStringLiteral("List the last thousand commands read; \"!N\" runs number N again."),
          QString(), {}, 0, 0},
         {QStringLiteral("help"), QStringLiteral("[COMMAND]"), QStringLiteral("List the commands, or show one command's help."),
          QString(), {}, 0, 1},

@@ -48,7 +48,7 @@ QString toolHelp()
 
 int usageError(QTextStream &err, const QString &message, const QString &command)
 {
-    err << "hardel: " << message << '\n';
+    err << "hardel: " << ValueFormat::printable(message) << '\n';
     err << "Try 'hardel " << (command.isEmpty() ? QString() : command + QLatin1Char(' ')) << "--help'.\n";
     return CommandLine::Usage;
 }
@@ -213,7 +213,7 @@ int main(int argc, char **argv)
         commands.run(name, options, &status, &error);
         out.flush();
         if (status != CommandLine::Success) {
-            err << "hardel " << name << ": " << error << '\n';
+            err << "hardel " << name << ": " << ValueFormat::printable(error) << '\n';
         }
     }
     out.flush();

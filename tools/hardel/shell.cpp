@@ -8,6 +8,7 @@
 #include "shellcompletion.h"
 #include "shellwords.h"
 #include "signalprinter.h"
+#include "valueformat.h"
 
 #include <Hardel/devicenotifier.h>
 #include <Hardel/private/fakedevice.h>
@@ -30,6 +31,8 @@ using Hardel::Backends::Fake::FakeWords;
 namespace
 {
 const QString brokenReason = QStringLiteral("the device is broken");
+// Entries kept for "history" and "!N": a script of any length runs in flat memory.
+const int historySize = 1000;
 
 bool parseSwitch(const QString &text, bool *value)
 {
@@ -141,10 +144,11 @@ int Shell::run(QTextStream &input, const QString &source)
             continue;
         }
         failed = true;
+        // The message may quote what was typed; nothing of it reaches the terminal raw.
         if (m_options.interactive) {
-            m_err << "error: " << error << '\n';
+            m_err << "error: " << ValueFormat::printable(error) << '\n';
         } else {
-            m_err << source << ':' << lineNumber << ": " << error << '\n';
+            m_err << ValueFormat::printable(source) << ':' << lineNumber << ": " << ValueFormat::printable(error) << '\n';
         }
         m_err.flush();
         if (!m_options.interactive && !m_options.keepGoing) {
@@ -158,7 +162,7 @@ int Shell::run(QTextStream &input, const QString &source)
 
 void Shell::refused(const QString &what, const QString &reason)
 {
-    m_out << "refused: " << what << ": " << reason << '\n';
+    m_out << "refused: " << ValueFormat::printable(what) << ": " << ValueFormat::printable(reason) << '\n';
 }
 
 bool Shell::execute(const QString &line, QString *error)
@@ -167,16 +171,21 @@ bool Shell::execute(const QString &line, QString *error)
     if (text.startsWith(QLatin1Char('!'))) {
         bool ok = false;
         const int number = text.midRef(1).toInt(&ok);
-        if (!ok || number < 1 || number > m_history.size()) {
+        if (!ok || number <= m_historyStart || number > m_historyStart + m_history.size()) {
             *error = QStringLiteral("no command %1 in the history").arg(text.mid(1));
             return false;
         }
-        text = m_history.at(number - 1);
+        text = m_history.at(number - m_historyStart - 1);
         if (m_options.interactive) {
             m_out << text << '\n';
         }
     }
     m_history << text;
+    // The oldest entries go, as a shell's history size does; the numbers stay.
+    if (m_history.size() > historySize) {
+        m_history.removeFirst();
+        ++m_historyStart;
+    }
 
     QStringList words;
     if (!ShellWords::split(text, &words, error)) {
@@ -224,7 +233,7 @@ bool Shell::execute(const QString &line, QString *error)
     }
     if (name == QLatin1String("history")) {
         for (int i = 0; i < m_history.size(); ++i) {
-            m_out << QString::number(i + 1).rightJustified(4) << "  " << m_history.at(i) << '\n';
+            m_out << QString::number(m_historyStart + i + 1).rightJustified(4) << "  " << ValueFormat::printable(m_history.at(i)) << '\n';
         }
         return true;
     }

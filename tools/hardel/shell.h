@@ -55,7 +55,8 @@ private:
     QHash<QString, Device> m_devices;        ///< watched devices, so their records stay
     QSet<const QObject *> m_watched;         ///< typed interfaces already watched
     QHash<QString, QList<DeviceFamily::Descendant>> m_unplugged; ///< what "unplug --tree" took out with a device
-    QStringList m_history;
+    QStringList m_history;   ///< the last entries, at most a thousand
+    int m_historyStart = 0;  ///< the number of entries dropped before them
     bool m_quit = false;
 
     void watch(const QString &udi);

@@ -85,7 +85,7 @@ void SignalPrinter::print(const Watched &watched, void **arguments)
     }
     m_out << "signal " << watched.label << '.' << signal.name() << '(' << parts.join(QLatin1String(", ")) << ')';
     if (!hasUdi && !watched.udi.isEmpty()) {
-        m_out << " on " << watched.udi;
+        m_out << " on " << ValueFormat::printable(watched.udi);
     }
     m_out << '\n';
     m_out.flush();
