@@ -222,28 +222,35 @@ void TestHostileTool::hostileTrees_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<int>("matches"); // output lines holding the pattern
 
-    const QByteArray chain = deviceChain(10000);
+    // Under an emulator every instruction costs tens: a smaller machine still shows a quadratic
+    // cost, which the address-space limit does not watch there.
+#ifdef HARDEL_TOOL_EMULATOR
+    const int depth = 2000;
+#else
+    const int depth = 10000;
+#endif
+    const QByteArray chain = deviceChain(depth);
     const QString json = QStringLiteral("\"udi\": ");
     // Once recursive and copying each level's JSON into the next: a stack overflow or gigabytes.
-    QTest::addRow("list --json, 10000 deep") << chain << QStringList{QStringLiteral("list"), QStringLiteral("--json")} << QByteArray()
-                                             << json << 10000;
+    QTest::addRow("list --json, %d deep", depth) << chain << QStringList{QStringLiteral("list"), QStringLiteral("--json")} << QByteArray()
+                                             << json << depth;
     // Every padded row was held at once (the rows are 20000 characters wide here).
-    QTest::addRow("list, 10000 deep") << chain << QStringList{QStringLiteral("list")} << QByteArray() << QStringLiteral("fakehw/d")
-                                      << 10000;
-    QTest::addRow("list --json, a ring of 10000") << deviceChain(10000, true) << QStringList{QStringLiteral("list"), QStringLiteral("--json")}
-                                                  << QByteArray() << json << 10000;
+    QTest::addRow("list, %d deep", depth) << chain << QStringList{QStringLiteral("list")} << QByteArray() << QStringLiteral("fakehw/d")
+                                      << depth;
+    QTest::addRow("list --json, a ring of %d", depth) << deviceChain(depth, true) << QStringList{QStringLiteral("list"), QStringLiteral("--json")}
+                                                  << QByteArray() << json << depth;
     // Each listed device walked up the chain to find its nearest listed ancestor.
-    const QByteArray comb = batteryComb(10000);
-    QTest::addRow("list --type, 10000 nested") << comb << QStringList{QStringLiteral("list"), QStringLiteral("--type"), QStringLiteral("Battery")}
-                                               << QByteArray() << QStringLiteral("/b ") << 10000;
-    QTest::addRow("list --query --json, 10000 nested")
+    const QByteArray comb = batteryComb(depth);
+    QTest::addRow("list --type, %d nested", depth) << comb << QStringList{QStringLiteral("list"), QStringLiteral("--type"), QStringLiteral("Battery")}
+                                               << QByteArray() << QStringLiteral("/b ") << depth;
+    QTest::addRow("list --query --json, %d nested", depth)
         << comb << QStringList{QStringLiteral("list"), QStringLiteral("--json"), QStringLiteral("--query"), QStringLiteral("IS Battery")}
-        << QByteArray() << json << 10000;
+        << QByteArray() << json << depth;
     // Each descendant walked up to the unplugged device again.
-    QTest::addRow("unplug --tree and plug --tree, 10000 deep")
+    QTest::addRow("unplug --tree and plug --tree, %d deep", depth)
         << chain << QStringList{QStringLiteral("shell")}
         << QByteArray("unplug --tree " + fakeUdi("d0") + "\nplug --tree " + fakeUdi("d0") + "\n") << QStringLiteral("signal DeviceNotifier.device")
-        << 20000;
+        << 2 * depth;
 }
 
 void TestHostileTool::hostileTrees()
