@@ -8,14 +8,7 @@ foreach(var README PREFIX WORK GENERATOR MACHINE SANITIZE BUILD_TYPE)
     endif()
 endforeach()
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT result EQUAL 0)
-        string(REPLACE ";" " " cmd "${ARGN}")
-        message(FATAL_ERROR "failed (${result}): ${cmd}\n${out}\n${err}")
-    endif()
-    set(last_output "${out}${err}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 # The first fenced block of a language after a heading.
 function(readme_block heading language result)
@@ -61,12 +54,6 @@ set(CMAKE_AUTOMOC OFF)
 add_executable(myapp main.cpp)
 ${build}")
 
-set(flags "")
-if(SANITIZE STREQUAL "address")
-    set(flags "-fsanitize=address,undefined")
-elseif(SANITIZE STREQUAL "thread")
-    set(flags "-fsanitize=thread")
-endif()
 set(configure "${CMAKE_COMMAND}" -S "${WORK}/source" -B "${WORK}/build" -G "${GENERATOR}"
     "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" "-DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON"
     "-DCMAKE_PREFIX_PATH=${PREFIX}" "-DCMAKE_CXX_FLAGS=${flags}" "-DCMAKE_EXE_LINKER_FLAGS=${flags}")
@@ -81,6 +68,8 @@ set(ENV{QT_QPA_PLATFORM} offscreen)
 set(ENV{QT_LOGGING_RULES} "default.debug=false")
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 run(${EMULATOR} "${WORK}/build/myapp")
+# qInfo writes to standard error.
+set(last_output "${last_output}${last_errors}")
 # What the tour promises: the battery at 75 %, and the volume mounted.
 foreach(wanted "Battery Bay\" 75 % Hardel::Battery::Discharging" "mounted at \"/home\"")
     string(FIND "${last_output}" "${wanted}" found)

@@ -86,7 +86,7 @@ void JsonWriter::endArray()
 void JsonWriter::key(const QString &name)
 {
     beginItem();
-    m_out << quoted(name) << ": ";
+    m_out << ValueFormat::quoted(name) << ": ";
     m_afterKey = true;
 }
 
@@ -132,48 +132,10 @@ void JsonWriter::value(const QJsonValue &value)
         break;
     }
     case QJsonValue::String:
-        m_out << quoted(value.toString());
+        m_out << ValueFormat::quoted(value.toString());
         break;
     default:
         m_out << "null";
         break;
     }
-}
-
-QString JsonWriter::quoted(const QString &text)
-{
-    QString result;
-    result.reserve(text.size() + 2);
-    result += QLatin1Char('"');
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const char16_t u = c.unicode();
-        switch (u) {
-        case '"':
-            result += QLatin1String("\\\"");
-            continue;
-        case '\\':
-            result += QLatin1String("\\\\");
-            continue;
-        case '\n':
-            result += QLatin1String("\\n");
-            continue;
-        case '\t':
-            result += QLatin1String("\\t");
-            continue;
-        case '\r':
-            result += QLatin1String("\\r");
-            continue;
-        default:
-            break;
-        }
-        // What a terminal would act on, as in text; a lone surrogate cannot be written as UTF-8.
-        if (ValueFormat::needsEscape(text, i)) {
-            result += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
-        } else {
-            result += c;
-        }
-    }
-    result += QLatin1Char('"');
-    return result;
 }

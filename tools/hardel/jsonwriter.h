@@ -14,8 +14,8 @@ namespace Tools
 /**
  * Writes indented JSON to a stream as it goes, so that a tree of any depth is written without
  * building a document first and without recursion. The layout is that of
- * QJsonDocument::Indented; past 64 levels the indentation stops growing, which keeps the output
- * linear in the size of a deeply nested tree.
+ * QJsonDocument::Indented, strings as ValueFormat::quoted() writes them; past 64 levels the
+ * indentation stops growing, which keeps the output linear in the size of a deep tree.
  */
 class JsonWriter
 {
@@ -32,10 +32,6 @@ public:
     void key(const QString &name);
     /// A scalar, or an array or object given whole (values of the library are shallow).
     void value(const QJsonValue &value);
-
-    /// @p text as a JSON string, with the characters that ValueFormat::printable() escapes
-    /// written as \uNNNN.
-    static QString quoted(const QString &text);
 
 private:
     struct Level {

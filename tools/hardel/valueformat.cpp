@@ -52,7 +52,9 @@ bool ValueFormat::needsEscape(const QString &text, int i)
 
 namespace
 {
-void appendEscaped(QString &result, char16_t c)
+// A quoted text uses JSON's escapes, so that it reads the same in text and JSON; bare text
+// writes a byte-sized control as \xNN, the way terminals and shells show them.
+void appendEscaped(QString &result, char16_t c, bool quoted)
 {
     switch (c) {
     case '\n':
@@ -67,7 +69,7 @@ void appendEscaped(QString &result, char16_t c)
     default:
         break;
     }
-    if (c < 0x100) {
+    if (c < 0x100 && !quoted) {
         result += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
     } else {
         result += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
@@ -89,7 +91,7 @@ QString ValueFormat::printable(const QString &text)
         if (text.at(i) == QLatin1Char('\\')) {
             result += QLatin1String("\\\\");
         } else if (needsEscape(text, i)) {
-            appendEscaped(result, text.at(i).unicode());
+            appendEscaped(result, text.at(i).unicode(), false);
         } else {
             result += text.at(i);
         }
@@ -108,7 +110,7 @@ QString ValueFormat::quoted(const QString &text)
             result += QLatin1Char('\\');
             result += c;
         } else if (needsEscape(text, i)) {
-            appendEscaped(result, c.unicode());
+            appendEscaped(result, c.unicode(), true);
         } else {
             result += c;
         }

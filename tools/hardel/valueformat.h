@@ -30,8 +30,9 @@ public:
     static QString enumText(const QMetaEnum &enumerator, qint64 value);
     /// The enumeration a registered enum type belongs to; invalid for other types.
     static QMetaEnum enumeratorForType(int typeId);
-    /// A string quoted the way the output shows texts: double quotes, with \" \\ escaped and
-    /// control characters written as printable() does.
+    /// A string quoted the way the output shows texts, which is also a JSON string: double
+    /// quotes, with \" and \\ escaped and the characters printable() escapes written as \n, \t,
+    /// \r or \uNNNN.
     static QString quoted(const QString &text);
     /**
      * @p text safe for a terminal and a line-based reader: control characters (C0, DEL, C1),
