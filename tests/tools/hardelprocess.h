@@ -204,10 +204,12 @@ struct HardelRun {
 };
 
 // The environment the tool runs in: it names no machine, so each test chooses its own with
-// --machine, and no message pattern or logging rule of the caller's changes what it writes.
+// --machine; no message pattern or logging rule of the caller's changes what it writes; and the
+// locale is UTF-8 (which the tree's lines depend on) wherever the tests run.
 inline QProcessEnvironment hardelEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     environment.remove(QStringLiteral("HARDEL_FAKEHW"));
     environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
     environment.remove(QStringLiteral("QT_LOGGING_RULES"));
