@@ -72,6 +72,9 @@ inline QByteArray nestedElements(int depth)
 inline QByteArray deviceChain(int depth, bool loop = false)
 {
     QByteArray xml = "<machine>\n";
+    // Appending a concatenation grows the array to the exact size each time: reserve, or the
+    // copies make the file cost quadratic time.
+    xml.reserve(256 * depth);
     for (int i = 0; i < depth; ++i) {
         const int parent = i > 0 ? i - 1 : (loop ? depth - 1 : -1);
         xml += "<device udi=\"" + fakeUdi("d" + QByteArray::number(i)) + "\"><property key=\"name\">D" + QByteArray::number(i)
@@ -88,6 +91,7 @@ inline QByteArray deviceChain(int depth, bool loop = false)
 inline QByteArray batteryComb(int depth)
 {
     QByteArray xml = "<machine>\n";
+    xml.reserve(512 * depth);
     for (int i = 0; i < depth; ++i) {
         const QByteArray udi = fakeUdi("c" + QByteArray::number(i));
         xml += "<device udi=\"" + udi + "\"><property key=\"name\">C</property>";

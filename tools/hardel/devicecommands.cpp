@@ -15,8 +15,9 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QVector>
+#include <QtCore/QSet>
 #include <QtCore/QTextStream>
+#include <QtCore/QVector>
 
 using namespace Hardel;
 using namespace Hardel::Tools;
@@ -36,11 +37,6 @@ void watchParser(QtMsgType type, const QMessageLogContext &context, const QStrin
     if (previousHandler) {
         previousHandler(type, context, message);
     }
-}
-
-QStringList interfaceTypeNames()
-{
-    return InterfaceClasses::names();
 }
 
 // The names a query text uses: "IS Name" and "Name.property", read with the query language's
@@ -105,7 +101,8 @@ DeviceCommands::DeviceCommands(QTextStream &out, QTextStream &err, const QString
 QStringList DeviceCommands::nameWarnings(const QString &text)
 {
     QStringList warnings;
-    const QStringList interfaces = interfaceTypeNames();
+    QSet<QString> seen;
+    const QStringList interfaces = InterfaceClasses::names();
     for (const NameUse &use : namesUsed(text)) {
         QString warning;
         if (!interfaces.contains(use.interface)) {
@@ -119,7 +116,8 @@ QStringList DeviceCommands::nameWarnings(const QString &text)
                                    InterfaceClasses::propertyNames(type).join(QLatin1String(", ")));
             }
         }
-        if (!warning.isEmpty() && !warnings.contains(warning)) {
+        if (!warning.isEmpty() && !seen.contains(warning)) {
+            seen.insert(warning);
             warnings << warning;
         }
     }
@@ -153,7 +151,7 @@ Predicate DeviceCommands::parseQuery(const QString &text, QString *error)
     if (!predicate.isValid()) {
         *error = parserFailed ? QStringLiteral("the query does not parse: %1").arg(text)
                               : QStringLiteral("the query names no interface type (names are case-sensitive: %1): %2")
-                                    .arg(interfaceTypeNames().join(QLatin1String(", ")), text);
+                                    .arg(InterfaceClasses::names().join(QLatin1String(", ")), text);
     }
     return predicate;
 }
@@ -163,9 +161,9 @@ int DeviceCommands::list(const QCommandLineParser &options, QString *error)
     DeviceInterface::Type type = DeviceInterface::Unknown;
     if (options.isSet(QStringLiteral("type"))) {
         const QString name = options.value(QStringLiteral("type"));
-        if (!interfaceTypeNames().contains(name)) {
+        if (!InterfaceClasses::names().contains(name)) {
             *error = QStringLiteral("unknown interface type %1; one of %2")
-                         .arg(ValueFormat::printable(name), interfaceTypeNames().join(QLatin1String(", ")));
+                         .arg(ValueFormat::printable(name), InterfaceClasses::names().join(QLatin1String(", ")));
             return CommandLine::Usage;
         }
         type = DeviceInterface::stringToType(name);
