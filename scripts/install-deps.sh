@@ -19,7 +19,7 @@ for arg in "$@"; do
 done
 
 native_packages=(
-    build-essential g++ cmake ninja-build pkg-config flex bison
+    build-essential g++ cmake ninja-build pkg-config flex bison libedit-dev help2man
     qtbase5-dev qtbase5-private-dev qtbase5-dev-tools
     qtdeclarative5-dev qml-module-qttest qml-module-qtquick2 qml-module-qtquick-window2
     qtdeclarative5-dev-tools qml-module-qtquick-controls2 qml-module-qtquick-layouts

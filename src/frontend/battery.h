@@ -16,8 +16,20 @@ class Device;
  * \headerfile battery.h <Hardel/Battery>
  *
  * Units and ranges of the figures are the backend's; they are passed through unchanged, and
- * chargePercent() is not clamped. A value the backend cannot give reads as the getter's
- * documented default: note capacity() 100, isPowerSupply() true and remainingTime() -1.
+ * chargePercent() is not clamped. The simulated backend, machine files written by
+ * `hardel record` and the `hardel` tool use these units:
+ *
+ * | Figures | Unit |
+ * |---|---|
+ * | energy(), energyFull(), energyFullDesign() | watt-hours (Wh) |
+ * | energyRate() | watts (W) |
+ * | voltage() | volts (V) |
+ * | temperature() | degrees Celsius (°C) |
+ * | timeToEmpty(), timeToFull(), remainingTime() | seconds; `hardel details` adds hours and minutes |
+ * | chargePercent(), capacity() | percent |
+ *
+ * A value the backend cannot give reads as the getter's documented default: note capacity()
+ * 100, isPowerSupply() true and remainingTime() -1.
  *
  * Each changing property has a change signal carrying the new value and the device's UDI;
  * connect to them to follow the charge:
@@ -45,21 +57,21 @@ class HARDEL_EXPORT Battery : public DeviceInterface
     Q_PROPERTY(bool powerSupply READ isPowerSupply NOTIFY powerSupplyStateChanged)
     /// Charging, discharging, full or idle. \sa chargeState()
     Q_PROPERTY(ChargeState chargeState READ chargeState NOTIFY chargeStateChanged)
-    /// The time until empty. \sa timeToEmpty()
+    /// The time until empty (seconds). \sa timeToEmpty()
     Q_PROPERTY(qlonglong timeToEmpty READ timeToEmpty NOTIFY timeToEmptyChanged)
-    /// The time until full. \sa timeToFull()
+    /// The time until full (seconds). \sa timeToFull()
     Q_PROPERTY(qlonglong timeToFull READ timeToFull NOTIFY timeToFullChanged)
-    /// The energy stored now. \sa energy()
+    /// The energy stored now (Wh in the simulated backend). \sa energy()
     Q_PROPERTY(double energy READ energy NOTIFY energyChanged)
-    /// The energy stored when last full. \sa energyFull()
+    /// The energy stored when last full (Wh). \sa energyFull()
     Q_PROPERTY(double energyFull READ energyFull NOTIFY energyFullChanged)
-    /// The energy the battery was designed to store. \sa energyFullDesign()
+    /// The energy the battery was designed to store (Wh). \sa energyFullDesign()
     Q_PROPERTY(double energyFullDesign READ energyFullDesign NOTIFY energyFullDesignChanged)
-    /// The rate of charge or discharge. \sa energyRate()
+    /// The rate of charge or discharge (W). \sa energyRate()
     Q_PROPERTY(double energyRate READ energyRate NOTIFY energyRateChanged)
-    /// The voltage. \sa voltage()
+    /// The voltage (V). \sa voltage()
     Q_PROPERTY(double voltage READ voltage NOTIFY voltageChanged)
-    /// The temperature. \sa temperature()
+    /// The temperature (°C). \sa temperature()
     Q_PROPERTY(double temperature READ temperature NOTIFY temperatureChanged)
     /// The cell chemistry. \sa technology()
     Q_PROPERTY(Technology technology READ technology CONSTANT)
@@ -71,7 +83,7 @@ class HARDEL_EXPORT Battery : public DeviceInterface
     Q_PROPERTY(QString recallUrl READ recallUrl)
     /// The serial number. \sa serial()
     Q_PROPERTY(QString serial READ serial CONSTANT)
-    /// The time the battery lasts at the current rate. \sa remainingTime()
+    /// The time the battery lasts at the current rate (seconds). \sa remainingTime()
     Q_PROPERTY(qlonglong remainingTime READ remainingTime NOTIFY remainingTimeChanged)
     Q_DECLARE_PRIVATE(Battery)
 

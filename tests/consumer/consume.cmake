@@ -9,22 +9,9 @@ foreach(var FIND PREFIX WORK SOURCE GENERATOR LIBDIR MACHINE SANITIZE BUILD_TYPE
     endif()
 endforeach()
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT result EQUAL 0)
-        string(REPLACE ";" " " cmd "${ARGN}")
-        message(FATAL_ERROR "failed (${result}): ${cmd}\n${out}\n${err}")
-    endif()
-    set(last_output "${out}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 file(REMOVE_RECURSE "${WORK}")
-set(flags "")
-if(SANITIZE STREQUAL "address")
-    set(flags "-fsanitize=address,undefined")
-elseif(SANITIZE STREQUAL "thread")
-    set(flags "-fsanitize=thread")
-endif()
 # The package must be found in the prefix alone, never in the build tree or a registry.
 set(configure "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${WORK}" -G "${GENERATOR}"
     "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}"

@@ -39,3 +39,13 @@ foreach(file
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
+
+# The files of the parts this build has (EXTRA_FILES, separated by "|").
+if(EXTRA_FILES)
+    string(REPLACE "|" ";" extra "${EXTRA_FILES}")
+    foreach(file IN LISTS extra)
+        if(NOT EXISTS "${PREFIX}/${file}")
+            message(FATAL_ERROR "not installed: ${file}")
+        endif()
+    endforeach()
+endif()

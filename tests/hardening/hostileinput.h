@@ -65,6 +65,45 @@ inline QByteArray nestedElements(int depth)
     return machineWithName(QByteArray("<a>").repeated(inner) + "core" + QByteArray("</a>").repeated(inner));
 }
 
+/**
+ * A chain of @p depth devices "d0" to "dN", each the parent of the next; with @p loop the first
+ * names the last as its parent, so the chain closes into a ring.
+ */
+inline QByteArray deviceChain(int depth, bool loop = false)
+{
+    QByteArray xml = "<machine>\n";
+    // Appending a concatenation grows the array to the exact size each time: reserve, or the
+    // copies make the file cost quadratic time.
+    xml.reserve(256 * depth);
+    for (int i = 0; i < depth; ++i) {
+        const int parent = i > 0 ? i - 1 : (loop ? depth - 1 : -1);
+        xml += "<device udi=\"" + fakeUdi("d" + QByteArray::number(i)) + "\"><property key=\"name\">D" + QByteArray::number(i)
+            + "</property>";
+        if (parent >= 0) {
+            xml += "<property key=\"parent\">" + fakeUdi("d" + QByteArray::number(parent)) + "</property>";
+        }
+        xml += "</device>\n";
+    }
+    return xml + "</machine>\n";
+}
+
+/// A chain of @p depth devices "cN", each with a battery "cN/b" hanging from it.
+inline QByteArray batteryComb(int depth)
+{
+    QByteArray xml = "<machine>\n";
+    xml.reserve(512 * depth);
+    for (int i = 0; i < depth; ++i) {
+        const QByteArray udi = fakeUdi("c" + QByteArray::number(i));
+        xml += "<device udi=\"" + udi + "\"><property key=\"name\">C</property>";
+        if (i > 0) {
+            xml += "<property key=\"parent\">" + fakeUdi("c" + QByteArray::number(i - 1)) + "</property>";
+        }
+        xml += "</device>\n<device udi=\"" + udi + "/b\"><property key=\"name\">B</property><property key=\"parent\">" + udi
+            + "</property><property key=\"interfaces\">Battery</property></device>\n";
+    }
+    return xml + "</machine>\n";
+}
+
 inline bool writeFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);

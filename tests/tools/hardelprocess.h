@@ -203,24 +203,34 @@ struct HardelRun {
     }
 };
 
-// Runs the tool with @p arguments, feeding @p input to its standard input. The environment names
-// no machine, so each test chooses its own with --machine. A cross build starts the tool through
-// its emulator, as ctest starts the tests.
-inline HardelRun runHardel(const QStringList &arguments, const QByteArray &input = QByteArray(),
-                           const QString &workingDirectory = QString())
+// The environment the tool runs in: it names no machine, so each test chooses its own with
+// --machine; no message pattern or logging rule of the caller's changes what it writes; and the
+// locale is UTF-8 (which the tree's lines depend on) wherever the tests run.
+inline QProcessEnvironment hardelEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     environment.remove(QStringLiteral("HARDEL_FAKEHW"));
     environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
     environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    return environment;
+}
+
+// The command line that starts the tool with @p arguments: a cross build starts it through its
+// emulator, as ctest starts the tests.
+inline QStringList hardelCommand(const QStringList &arguments)
+{
 #ifdef HARDEL_TOOL_EMULATOR
     QStringList command = QStringLiteral(HARDEL_TOOL_EMULATOR).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     command << QStringLiteral(HARDEL_TOOL) << arguments;
 #else
     QStringList command = QStringList{QStringLiteral(HARDEL_TOOL)} + arguments;
 #endif
-    const QString program = command.takeFirst();
-    const ProgramRun ran = runProgram(program, command, environment, input, workingDirectory);
+    return command;
+}
+
+inline HardelRun hardelRun(const ProgramRun &ran)
+{
     HardelRun run;
     run.finished = ran.finished;
     run.exitCode = ran.exitCode;
@@ -239,6 +249,16 @@ inline QStringList signalLines(const QString &transcript)
         }
     }
     return lines;
+}
+
+// Runs the tool with @p arguments, feeding @p input to its standard input, in @p environment.
+inline HardelRun runHardel(const QStringList &arguments, const QByteArray &input = QByteArray(),
+                           const QString &workingDirectory = QString(),
+                           const QProcessEnvironment &environment = hardelEnvironment())
+{
+    QStringList command = hardelCommand(arguments);
+    const QString program = command.takeFirst();
+    return hardelRun(runProgram(program, command, environment, input, workingDirectory));
 }
 
 inline QString testMachine()

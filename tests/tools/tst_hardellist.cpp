@@ -72,6 +72,10 @@ private Q_SLOTS:
     void help();
     void badArguments_data();
     void badArguments();
+    void batteryUnits_data();
+    void batteryUnits();
+    void terminalOutput_data();
+    void terminalOutput();
 };
 
 void TestHardelList::listTree()
@@ -135,7 +139,8 @@ void TestHardelList::listJson()
     const HardelRun tree = runHardel({QStringLiteral("-m"), testMachine(), QStringLiteral("list"), QStringLiteral("--json")});
     QVERIFY(tree.finished);
     QCOMPARE(tree.exitCode, 0);
-    const QJsonArray roots = parseJson(tree).toArray();
+    // Every command wraps its devices in the array "devices".
+    const QJsonArray roots = parseJson(tree).toObject().value(QStringLiteral("devices")).toArray();
     QCOMPARE(udisOf(roots), QStringList{udi("computer")});
     const QJsonArray children = roots.at(0).toObject().value(QStringLiteral("children")).toArray();
     QCOMPARE(udisOf(children), (QStringList{udi("acpi_BAT0"), udi("cdrom"), udi("cpu0"), udi("storage_disk")}));
@@ -156,7 +161,7 @@ void TestHardelList::listJson()
     const HardelRun flat =
         runHardel({QStringLiteral("-m"), testMachine(), QStringLiteral("list"), QStringLiteral("--json"), QStringLiteral("--flat")});
     QVERIFY(flat.finished);
-    const QJsonArray all = parseJson(flat).toArray();
+    const QJsonArray all = parseJson(flat).toObject().value(QStringLiteral("devices")).toArray();
     QCOMPARE(all.size(), 8);
     for (const QJsonValue &device : all) {
         QVERIFY(!device.toObject().contains(QStringLiteral("children")));
@@ -252,7 +257,11 @@ void TestHardelList::detailsJson()
 {
     auto details = [](const char *name) {
         const HardelRun run = runHardel({QStringLiteral("-m"), testMachine(), QStringLiteral("details"), QStringLiteral("--json"), udi(name)});
-        return run.exitCode == 0 ? parseJson(run).toObject().value(QStringLiteral("interfaces")).toObject() : QJsonObject();
+        if (run.exitCode != 0) {
+            return QJsonObject();
+        }
+        const QJsonArray devices = parseJson(run).toObject().value(QStringLiteral("devices")).toArray();
+        return devices.size() == 1 ? devices.at(0).toObject().value(QStringLiteral("properties")).toObject() : QJsonObject();
     };
 
     const QJsonObject cdrom = details("cdrom");
@@ -404,6 +413,114 @@ void TestHardelList::badArguments()
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.out, QString());
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+void TestHardelList::batteryUnits_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("expected"); // lines that must appear, in this order
+
+    const QStringList figures{QStringLiteral("  chargePercent: 75 %"),
+                              QStringLiteral("  timeToEmpty: 13642 s (3 h 47 min)"),
+                              QStringLiteral("  timeToFull: 0"),
+                              QStringLiteral("  energy: 36.5 Wh"),
+                              QStringLiteral("  energyRate: 9.5 W"),
+                              QStringLiteral("  voltage: 11.4 V")};
+    QTest::addRow("UTF-8") << QStringLiteral("C.UTF-8") << figures + QStringList{QStringLiteral("  temperature: 31.5 °C"),
+                                                                              QStringLiteral("  remainingTime: 89 s (0 h 1 min)")};
+    QTest::addRow("ASCII") << QStringLiteral("C") << figures + QStringList{QStringLiteral("  temperature: 31.5 degrees C"),
+                                                                        QStringLiteral("  remainingTime: 89 s (0 h 1 min)")};
+}
+
+void TestHardelList::batteryUnits()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("battery.xml"));
+    QVERIFY(writeFile(path, "<machine><device udi=\"/org/brunto/hardel/fakehw/bat\">"
+                            "<property key=\"interfaces\">Battery</property>"
+                            "<property key=\"lastFullLevel\">48000</property><property key=\"currentLevel\">36000</property>"
+                            "<property key=\"timeToEmpty\">13642</property><property key=\"remainingTime\">89</property>"
+                            "<property key=\"energy\">36.5</property><property key=\"energyRate\">9.5</property>"
+                            "<property key=\"voltage\">11.4</property><property key=\"temperature\">31.5</property>"
+                            "</device></machine>"));
+    QProcessEnvironment environment = hardelEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    const HardelRun run = runHardel({QStringLiteral("-m"), path, QStringLiteral("details"), udi("bat")}, QByteArray(), QString(), environment);
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.outLines();
+    int at = 0;
+    for (const QString &line : expected) {
+        at = lines.indexOf(line, at);
+        QVERIFY2(at >= 0, qPrintable(line + QLatin1String(" is missing in:\n") + run.out));
+    }
+}
+
+void TestHardelList::terminalOutput_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("columns"); // of the terminal; 0 for a pipe
+    QTest::addColumn<QString>("branch");   // drawn before the last child of the computer
+
+    QTest::addRow("UTF-8, pipe") << QStringLiteral("C.UTF-8") << QStringList() << 0 << QStringLiteral("└─");
+    QTest::addRow("--ascii") << QStringLiteral("C.UTF-8") << QStringList{QStringLiteral("--ascii")} << 0 << QStringLiteral("`-");
+    QTest::addRow("not UTF-8") << QStringLiteral("C") << QStringList() << 0 << QStringLiteral("`-");
+    QTest::addRow("terminal of 60 columns") << QStringLiteral("C.UTF-8") << QStringList() << 60 << QStringLiteral("└─");
+    QTest::addRow("terminal of 60 columns, not UTF-8") << QStringLiteral("C") << QStringList() << 60 << QStringLiteral("`-");
+    QTest::addRow("wide terminal") << QStringLiteral("C.UTF-8") << QStringList() << 300 << QStringLiteral("└─");
+}
+
+void TestHardelList::terminalOutput()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, options);
+    QFETCH(int, columns);
+    QFETCH(QString, branch);
+
+    QProcessEnvironment environment = hardelEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    const QStringList arguments = QStringList{QStringLiteral("-m"), testMachine(), QStringLiteral("list")} + options;
+    QString out;
+    if (columns == 0) {
+        const HardelRun run = runHardel(arguments, QByteArray(), QString(), environment);
+        QCOMPARE(run.exitCode, 0);
+        out = run.out;
+    } else {
+        // script(1) gives the tool a terminal of the width stty sets.
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (script.isEmpty()) {
+            QSKIP("script(1) is not installed: no terminal to give the tool");
+        }
+        QStringList command = hardelCommand(arguments);
+        for (QString &word : command) {
+            word = QLatin1Char('\'') + word + QLatin1Char('\'');
+        }
+        const ProgramRun run = runProgram(script,
+                                          {QStringLiteral("-qec"), QStringLiteral("stty cols %1; ").arg(columns) + command.join(QLatin1Char(' ')),
+                                           QStringLiteral("/dev/null")},
+                                          environment);
+        QCOMPARE(run.exitCode, 0);
+        out = QString::fromUtf8(run.out).remove(QLatin1Char('\r'));
+    }
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 9);
+    QVERIFY2(lines.at(5).startsWith(branch + udi("storage_disk").left(10)), qPrintable(out));
+    QCOMPARE(out.contains(QStringLiteral("└")), branch == QStringLiteral("└─"));
+    int widest = 0;
+    for (const QString &line : lines) {
+        widest = qMax(widest, line.size());
+    }
+    // A pipe is never cut: the widest line holds the deepest UDI and the longest emblem whole.
+    if (columns == 0 || columns == 300) {
+        QVERIFY2(out.contains(udi("volume_sda5")) && out.contains(QLatin1String("emblem-unmounted")), qPrintable(out));
+        QVERIFY(widest > 60);
+    } else {
+        QVERIFY2(widest <= columns, qPrintable(out));
+        QVERIFY2(out.contains(branch == QLatin1String("`-") ? QStringLiteral("~") : QStringLiteral("…")), qPrintable(out));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHardelList)

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void keepGoing();
     void shellHelp();
     void noMachine();
+    void terminal();
 };
 
 void TestHardelShell::transcript()
@@ -171,6 +172,33 @@ void TestHardelShell::noMachine()
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(QLatin1String("no simulated machine")), qPrintable(run.err));
+}
+
+void TestHardelShell::terminal()
+{
+#ifndef HARDEL_LINE_EDITING
+    QSKIP("built without libedit: the shell reads plain lines at a terminal too");
+#else
+    // script(1) gives the shell a terminal. Tab completes a command, an interface name and an
+    // option; the up arrow brings the last line back instead of printing its escape sequence.
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    if (script.isEmpty()) {
+        QSKIP("script(1) is not installed: no terminal to give the shell");
+    }
+    QStringList command = hardelCommand({QStringLiteral("-m"), testMachine(), QStringLiteral("shell")});
+    for (QString &word : command) {
+        word = QLatin1Char('\'') + word + QLatin1Char('\'');
+    }
+    const ProgramRun run = runProgram(script, {QStringLiteral("-qec"), command.join(QLatin1Char(' ')), QStringLiteral("/dev/null")},
+                                      hardelEnvironment(), "que\t\"IS Batt\t\"\n\x1b[A\nlis\t--fl\t--type Proc\t\nquit\n");
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    const QString out = QString::fromUtf8(run.out);
+    QVERIFY2(!out.contains(QLatin1String("unknown command")), qPrintable(out));
+    // The query's answer twice, then the listing of the processor.
+    QCOMPARE(out.count(udi("acpi_BAT0")), 2);
+    QVERIFY2(out.contains(QRegularExpression(QStringLiteral("\\n%1 +CPU").arg(QRegularExpression::escape(udi("cpu0"))))), qPrintable(out));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestHardelShell)

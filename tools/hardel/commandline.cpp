@@ -36,13 +36,16 @@ QList<CommandLine::Command> deviceCommands(bool withMachine)
         {QStringLiteral("list"), QString(), QStringLiteral("List the devices as a tree following their parents."),
          QStringLiteral("Each line shows a device's UDI, product, vendor, icon and emblems; \"-\" stands for an empty "
                         "field. Children are listed under their parent; with a filter, a device hangs under its "
-                        "nearest listed ancestor."),
+                        "nearest listed ancestor. Control characters in names are shown escaped (\\n, \\x1b). "
+                        "The tree is drawn in ASCII when the locale's character set is not UTF-8; on a "
+                        "terminal, columns are cut to its width, and output into a pipe is never cut."),
          QList<QCommandLineOption>{
              QCommandLineOption(QStringLiteral("flat"), QStringLiteral("One device per line, without the tree.")),
              QCommandLineOption(QStringLiteral("type"), QStringLiteral("Only devices offering the interface NAME."),
                                 QStringLiteral("NAME")),
              QCommandLineOption(QStringLiteral("query"), QStringLiteral("Only devices matching PREDICATE."),
                                 QStringLiteral("PREDICATE")),
+             QCommandLineOption(QStringLiteral("ascii"), QStringLiteral("Draw the tree with ASCII characters.")),
              jsonOption()} + machine,
          0, 0},
         {QStringLiteral("query"), QStringLiteral("PREDICATE"), QStringLiteral("Print the UDIs of the devices matching PREDICATE."),
@@ -56,7 +59,7 @@ QList<CommandLine::Command> deviceCommands(bool withMachine)
          QStringLiteral("Print the UDI of the device whose storage access holds PATH."),
          QStringLiteral("PATH must exist; it is made absolute first. The device mounted at the longest mount path "
                         "that contains PATH wins."),
-         machine, 1, 1},
+         QList<QCommandLineOption>{jsonOption()} + machine, 1, 1},
     };
 }
 
@@ -155,7 +158,7 @@ const QList<CommandLine::Command> &CommandLine::shellCommands()
          {}, 2, 2},
         {QStringLiteral("condition"), QStringLiteral("UDI CONDITION [REASON]"), QStringLiteral("Raise a named condition on a device."),
          QString(), {}, 2, 3},
-        {QStringLiteral("history"), QString(), QStringLiteral("List the commands read so far; \"!N\" runs number N again."),
+        {QStringLiteral("history"), QString(), QStringLiteral("List the last thousand commands read; \"!N\" runs number N again."),
          QString(), {}, 0, 0},
         {QStringLiteral("help"), QStringLiteral("[COMMAND]"), QStringLiteral("List the commands, or show one command's help."),
          QString(), {}, 0, 1},

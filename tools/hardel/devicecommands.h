@@ -1,9 +1,11 @@
 #ifndef HARDEL_TOOLS_DEVICECOMMANDS_H
 #define HARDEL_TOOLS_DEVICECOMMANDS_H
 
+#include <Hardel/device.h>
 #include <Hardel/predicate.h>
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class QCommandLineParser;
 class QTextStream;
@@ -20,7 +22,8 @@ namespace Tools
 class DeviceCommands
 {
 public:
-    explicit DeviceCommands(QTextStream &out);
+    /// Warnings go to @p err, each after @p warningPrefix ("hardel query: ").
+    DeviceCommands(QTextStream &out, QTextStream &err, const QString &warningPrefix);
 
     int list(const QCommandLineParser &options, QString *error);
     int query(const QCommandLineParser &options, QString *error);
@@ -36,8 +39,20 @@ public:
      */
     static Predicate parseQuery(const QString &text, QString *error);
 
+    /// One message for each interface name in @p text that is none, and for each property
+    /// name that its interface does not have.
+    static QStringList nameWarnings(const QString &text);
+
 private:
     QTextStream &m_out;
+    QTextStream &m_err;
+    QString m_warningPrefix;
+
+    /// parseQuery, then the warnings of nameWarnings: written out, and @p error set when there
+    /// are any, while the predicate stays usable.
+    Predicate checkedQuery(const QString &text, QString *error);
+    /// {"devices": [...]} with each device's identity.
+    void writeDevices(const QList<Device> &devices);
 };
 }
 }

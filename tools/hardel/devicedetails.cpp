@@ -1,11 +1,12 @@
 #include "devicedetails.h"
 
 #include "devicetree.h"
+#include "jsonwriter.h"
 #include "valueformat.h"
 
 #include <Hardel/genericinterface.h>
 
-#include <QtCore/QJsonArray>
+#include <QtCore/QHash>
 #include <QtCore/QMetaProperty>
 #include <QtCore/QTextStream>
 
@@ -36,7 +37,7 @@ QList<PropertyValue> interfaceProperties(const DeviceInterface *iface)
 
 QString orDash(const QString &text)
 {
-    return text.isEmpty() ? QStringLiteral("-") : text;
+    return text.isEmpty() ? QStringLiteral("-") : ValueFormat::printable(text);
 }
 }
 
@@ -45,10 +46,35 @@ DeviceDetails::DeviceDetails(const Device &device)
 {
 }
 
-void DeviceDetails::printText(QTextStream &out) const
+QString DeviceDetails::withUnit(const QString &name, const QVariant &value, const QString &text, bool ascii)
+{
+    static const QHash<QString, QString> units = {
+        {QStringLiteral("energy"), QStringLiteral("Wh")},          {QStringLiteral("energyFull"), QStringLiteral("Wh")},
+        {QStringLiteral("energyFullDesign"), QStringLiteral("Wh")}, {QStringLiteral("energyRate"), QStringLiteral("W")},
+        {QStringLiteral("voltage"), QStringLiteral("V")},          {QStringLiteral("chargePercent"), QStringLiteral("%")},
+        {QStringLiteral("capacity"), QStringLiteral("%")},
+    };
+    if (name == QLatin1String("temperature")) {
+        return text + (ascii ? QStringLiteral(" degrees C") : QStringLiteral(" °C"));
+    }
+    if (name == QLatin1String("timeToEmpty") || name == QLatin1String("timeToFull") || name == QLatin1String("remainingTime")) {
+        bool ok = false;
+        const qlonglong seconds = value.toLongLong(&ok);
+        // Negative: unknown (remainingTime's default), zero: nothing to wait for.
+        if (!ok || seconds <= 0) {
+            return text;
+        }
+        const qlonglong minutes = (seconds + 30) / 60;
+        return QStringLiteral("%1 s (%2 h %3 min)").arg(text).arg(minutes / 60).arg(minutes % 60);
+    }
+    const auto unit = units.constFind(name);
+    return unit == units.constEnd() ? text : text + QLatin1Char(' ') + unit.value();
+}
+
+void DeviceDetails::printText(QTextStream &out, const Terminal &terminal) const
 {
     const QStringList interfaces = DeviceTree::interfaceNames(m_device);
-    out << "UDI:          " << m_device.udi() << '\n'
+    out << "UDI:          " << ValueFormat::printable(m_device.udi()) << '\n'
         << "Parent:       " << orDash(m_device.parentUdi()) << '\n'
         << "Vendor:       " << orDash(m_device.vendor()) << '\n'
         << "Product:      " << orDash(m_device.product()) << '\n'
@@ -66,7 +92,9 @@ void DeviceDetails::printText(QTextStream &out) const
             continue;
         }
         for (const PropertyValue &p : interfaceProperties(iface)) {
-            out << "  " << p.name << ": " << ValueFormat::toText(p.value, p.enumerator) << '\n';
+            const QString text = ValueFormat::toText(p.value, p.enumerator);
+            out << "  " << p.name << ": "
+                << (name == QLatin1String("Battery") ? withUnit(p.name, p.value, text, terminal.ascii) : text) << '\n';
         }
         if (const auto *generic = qobject_cast<const GenericInterface *>(iface)) {
             const QVariantMap all = generic->allProperties();
@@ -78,35 +106,28 @@ void DeviceDetails::printText(QTextStream &out) const
     }
 }
 
-QJsonObject DeviceDetails::toJson() const
+void DeviceDetails::writeProperties(JsonWriter &json) const
 {
-    const QStringList names = DeviceTree::interfaceNames(m_device);
-    QJsonObject interfaces;
+    json.key(QStringLiteral("properties"));
+    json.beginObject();
     Device device = m_device;
-    for (const QString &name : names) {
+    for (const QString &name : DeviceTree::interfaceNames(m_device)) {
+        json.key(name);
         const DeviceInterface *iface = device.asDeviceInterface(DeviceInterface::stringToType(name));
         if (!iface) {
-            interfaces.insert(name, QJsonValue(QJsonValue::Null));
+            json.value(QJsonValue(QJsonValue::Null));
             continue;
         }
-        QJsonObject properties;
+        json.beginObject();
         for (const PropertyValue &p : interfaceProperties(iface)) {
-            properties.insert(p.name, ValueFormat::toJson(p.value, p.enumerator));
+            json.key(p.name);
+            json.value(ValueFormat::toJson(p.value, p.enumerator));
         }
         if (const auto *generic = qobject_cast<const GenericInterface *>(iface)) {
-            properties.insert(QStringLiteral("properties"), ValueFormat::toJson(generic->allProperties()));
+            json.key(QStringLiteral("properties"));
+            json.value(ValueFormat::toJson(generic->allProperties()));
         }
-        interfaces.insert(name, properties);
+        json.endObject();
     }
-    return QJsonObject{
-        {QStringLiteral("udi"), m_device.udi()},
-        {QStringLiteral("parentUdi"), m_device.parentUdi()},
-        {QStringLiteral("vendor"), m_device.vendor()},
-        {QStringLiteral("product"), m_device.product()},
-        {QStringLiteral("description"), m_device.description()},
-        {QStringLiteral("icon"), m_device.icon()},
-        {QStringLiteral("emblems"), QJsonArray::fromStringList(m_device.emblems())},
-        {QStringLiteral("interfaceNames"), QJsonArray::fromStringList(names)},
-        {QStringLiteral("interfaces"), interfaces},
-    };
+    json.endObject();
 }

@@ -1,204 +1,248 @@
 #include "devicetree.h"
 
-#include <QtCore/QHash>
-#include <QtCore/QJsonObject>
-#include <QtCore/QMetaEnum>
-#include <QtCore/QSet>
+#include "interfaceclasses.h"
+#include "jsonwriter.h"
+#include "valueformat.h"
+
+#include <QtCore/QJsonArray>
 #include <QtCore/QTextStream>
-#include <QtCore/QVector>
+
+#include <algorithm>
 
 using namespace Hardel;
 using namespace Hardel::Tools;
 
 namespace
 {
-QString orDash(const QString &text)
+const int columnCount = 5;
+
+QString cell(const QString &text)
 {
-    return text.isEmpty() ? QStringLiteral("-") : text;
+    return text.isEmpty() ? QStringLiteral("-") : ValueFormat::printable(text);
 }
 
-struct Row {
-    QString columns[5];
+struct Branches {
+    QString middle, last, through, none, ellipsis;
 };
+
+const Branches &branches(bool ascii)
+{
+    static const Branches unicode{QStringLiteral("├─"), QStringLiteral("└─"), QStringLiteral("│ "), QStringLiteral("  "),
+                                  QStringLiteral("…")};
+    static const Branches plain{QStringLiteral("|-"), QStringLiteral("`-"), QStringLiteral("| "), QStringLiteral("  "),
+                                QStringLiteral("~")};
+    return ascii ? plain : unicode;
 }
 
-DeviceTree::DeviceTree(const QList<Device> &devices)
+// Fits the columns into @p width: the trailing columns give way first, down to their headers'
+// width, then the UDI column, down to a few characters. The two blanks between columns stay.
+void fitColumns(int widths[columnCount], const int minimum[columnCount], int width)
 {
-    QHash<QString, int> indexOf;
-    for (const Device &device : devices) {
-        if (indexOf.contains(device.udi())) {
-            continue;
-        }
-        indexOf.insert(device.udi(), m_nodes.size());
-        m_nodes.append({device, {}});
+    int total = 2 * (columnCount - 1);
+    for (int c = 0; c < columnCount; ++c) {
+        total += widths[c];
     }
+    for (int c = columnCount - 1; c >= 0 && total > width; --c) {
+        const int give = qMin(total - width, widths[c] - minimum[c]);
+        if (give > 0) {
+            widths[c] -= give;
+            total -= give;
+        }
+    }
+}
+}
 
-    // Attach each device to its nearest ancestor in the set. The walk leaves the set's devices
-    // as soon as it meets one, and stops on a loop or on a parent no backend knows.
-    QVector<int> parentOf(m_nodes.size(), -1);
-    for (int i = 0; i < m_nodes.size(); ++i) {
-        QSet<QString> seen{m_nodes.at(i).device.udi()};
-        QString up = m_nodes.at(i).device.parentUdi();
-        while (!up.isEmpty() && !seen.contains(up)) {
-            const auto found = indexOf.constFind(up);
-            if (found != indexOf.constEnd()) {
-                parentOf[i] = found.value();
-                break;
+DeviceTree::DeviceTree(const DeviceFamily &family, const std::function<bool(const Device &)> &listed)
+{
+    // The family's walk visits parents first: each device learns its nearest listed ancestor
+    // from its parent, once.
+    QVector<int> nodeOf(family.size(), -1);    // family node -> listed node
+    QVector<int> ancestorOf(family.size(), -1); // family node -> nearest listed node at or above it
+    family.walk([&](int n, int parent, int) {
+        const int above = parent >= 0 ? ancestorOf.at(parent) : -1;
+        if (listed(family.device(n))) {
+            nodeOf[n] = m_nodes.size();
+            m_nodes.append({family.device(n), n, above >= 0 ? m_nodes.at(above).depth + 1 : 0, {}});
+            ancestorOf[n] = nodeOf.at(n);
+            if (above >= 0) {
+                m_nodes[above].children.append(nodeOf.at(n));
+            } else {
+                m_roots.append(nodeOf.at(n));
             }
-            seen.insert(up);
-            up = Device(up).parentUdi();
+        } else {
+            ancestorOf[n] = above;
         }
-    }
-
-    for (int i = 0; i < m_nodes.size(); ++i) {
-        if (parentOf.at(i) >= 0) {
-            m_nodes[parentOf.at(i)].children.append(i);
-        }
-    }
-
-    // Roots first; then any device still unreached sits on a parent loop: it becomes a root
-    // and the edge that led back to it is dropped.
-    QVector<bool> reached(m_nodes.size(), false);
-    auto reach = [&](int root) {
-        QList<int> stack{root};
-        while (!stack.isEmpty()) {
-            const int n = stack.takeLast();
-            reached[n] = true;
-            QList<int> kept;
-            for (int child : m_nodes.at(n).children) {
-                if (!reached.at(child)) {
-                    kept.append(child);
-                    stack.append(child);
-                }
-            }
-            m_nodes[n].children = kept;
-        }
-    };
-    for (int i = 0; i < m_nodes.size(); ++i) {
-        if (parentOf.at(i) < 0) {
-            m_roots.append(i);
-            reach(i);
-        }
-    }
-    for (int i = 0; i < m_nodes.size(); ++i) {
-        if (!reached.at(i)) {
-            m_roots.append(i);
-            reach(i);
-        }
+    });
+    // Devices that reach their listed ancestor through different unlisted ones come in the
+    // walk's order; show them in the library's.
+    const auto byOrder = [this](int a, int b) { return m_nodes.at(a).order < m_nodes.at(b).order; };
+    std::sort(m_roots.begin(), m_roots.end(), byOrder);
+    for (Node &node : m_nodes) {
+        std::sort(node.children.begin(), node.children.end(), byOrder);
     }
 }
 
 QStringList DeviceTree::interfaceNames(const Device &device)
 {
     QStringList names;
-    const QMetaEnum types = QMetaEnum::fromType<DeviceInterface::Type>();
-    for (int i = 0; i < types.keyCount(); ++i) {
-        const auto type = DeviceInterface::Type(types.value(i));
-        if (type == DeviceInterface::Unknown || type == DeviceInterface::Last) {
-            continue;
-        }
-        if (device.isDeviceInterface(type)) {
-            names << QString::fromLatin1(types.key(i));
+    for (const QString &name : InterfaceClasses::names()) {
+        if (device.isDeviceInterface(DeviceInterface::stringToType(name))) {
+            names << name;
         }
     }
     return names;
 }
 
-void DeviceTree::printText(QTextStream &out, bool flat) const
+template<typename Enter, typename Leave>
+void DeviceTree::walk(bool flat, Enter enter, Leave leave) const
 {
-    QList<Row> rows;
-    rows.append(Row{{QStringLiteral("UDI"), QStringLiteral("PRODUCT"), QStringLiteral("VENDOR"), QStringLiteral("ICON"),
-                     QStringLiteral("EMBLEMS")}});
-
-    auto addRow = [&](int n, const QString &prefix) {
-        const Device &d = m_nodes.at(n).device;
-        rows.append(Row{{prefix + d.udi(), orDash(d.product()), orDash(d.vendor()), orDash(d.icon()),
-                      orDash(d.emblems().join(QLatin1Char(',')))}});
-    };
-
     if (flat) {
+        // The library's order, not the tree's.
+        QVector<int> listing(m_nodes.size());
         for (int n = 0; n < m_nodes.size(); ++n) {
-            addRow(n, QString());
+            listing[n] = n;
         }
-    } else {
-        // Depth-first; "indent" is what the ancestors draw in front of a child's branch.
-        struct Item {
-            int node;
-            QString indent;
-            bool last;
-            bool root;
-        };
-        QList<Item> stack;
-        for (int i = m_roots.size() - 1; i >= 0; --i) {
-            stack.append({m_roots.at(i), QString(), true, true});
+        std::sort(listing.begin(), listing.end(), [this](int a, int b) { return m_nodes.at(a).order < m_nodes.at(b).order; });
+        for (int n : qAsConst(listing)) {
+            enter(n, true);
+            leave(n);
         }
+        return;
+    }
+    struct Frame {
+        int node;
+        int next;
+    };
+    QVector<Frame> stack;
+    for (int root : m_roots) {
+        enter(root, true);
+        stack.append({root, 0});
         while (!stack.isEmpty()) {
-            const Item item = stack.takeLast();
-            QString prefix;
-            QString childIndent;
-            if (!item.root) {
-                prefix = item.indent + (item.last ? QStringLiteral("└─") : QStringLiteral("├─"));
-                childIndent = item.indent + (item.last ? QStringLiteral("  ") : QStringLiteral("│ "));
+            Frame &top = stack.last();
+            const QVector<int> &kids = m_nodes.at(top.node).children;
+            if (top.next == kids.size()) {
+                leave(top.node);
+                stack.removeLast();
+                continue;
             }
-            addRow(item.node, prefix);
-            const QList<int> &children = m_nodes.at(item.node).children;
-            for (int i = children.size() - 1; i >= 0; --i) {
-                stack.append({children.at(i), childIndent, i == children.size() - 1, false});
-            }
+            const int child = kids.at(top.next++);
+            enter(child, top.next == kids.size());
+            stack.append({child, 0});
         }
+    }
+}
+
+void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal) const
+{
+    const Branches &lines = branches(terminal.ascii);
+    const QString headers[columnCount] = {QStringLiteral("UDI"), QStringLiteral("PRODUCT"), QStringLiteral("VENDOR"),
+                                          QStringLiteral("ICON"), QStringLiteral("EMBLEMS")};
+    // The cells are read once; widths need every row before the first is written.
+    QVector<QString> cells(m_nodes.size() * columnCount);
+    int widths[columnCount];
+    int minimum[columnCount];
+    for (int c = 0; c < columnCount; ++c) {
+        widths[c] = headers[c].size();
+        minimum[c] = qMax(4, headers[c].size());
+    }
+    for (int n = 0; n < m_nodes.size(); ++n) {
+        const Device &d = m_nodes.at(n).device;
+        QString *row = cells.data() + n * columnCount;
+        row[0] = ValueFormat::printable(d.udi());
+        row[1] = cell(d.product());
+        row[2] = cell(d.vendor());
+        row[3] = cell(d.icon());
+        row[4] = cell(d.emblems().join(QLatin1Char(',')));
+        widths[0] = qMax(widths[0], (flat ? 0 : 2 * m_nodes.at(n).depth) + row[0].size());
+        for (int c = 1; c < columnCount; ++c) {
+            widths[c] = qMax(widths[c], row[c].size());
+        }
+    }
+    if (terminal.width > 0) {
+        minimum[0] = qMin(widths[0], 12);
+        fitColumns(widths, minimum, terminal.width);
     }
 
-    int widths[5] = {0, 0, 0, 0, 0};
-    for (const Row &row : rows) {
-        for (int c = 0; c < 5; ++c) {
-            widths[c] = qMax(widths[c], row.columns[c].size());
+    QString line;
+    auto writeRow = [&](const QString &prefix, const QString *row) {
+        line.clear();
+        for (int c = 0; c < columnCount; ++c) {
+            const QString &text = c == 0 ? prefix + row[0] : row[c];
+            const bool cut = text.size() > widths[c];
+            if (cut) {
+                line += text.leftRef(qMax(0, widths[c] - lines.ellipsis.size())) + lines.ellipsis;
+            } else {
+                line += text;
+            }
+            if (c + 1 < columnCount) {
+                line += QString(widths[c] + 2 - qMin(text.size(), widths[c]), QLatin1Char(' '));
+            }
         }
-    }
-    for (const Row &row : rows) {
-        QString line;
-        for (int c = 0; c < 4; ++c) {
-            line += row.columns[c].leftJustified(widths[c] + 2);
-        }
-        line += row.columns[4];
         int end = line.size();
         while (end > 0 && line.at(end - 1) == QLatin1Char(' ')) {
             --end;
         }
         out << line.leftRef(end) << '\n';
-    }
+    };
+    writeRow(QString(), headers);
+
+    // "indent" is what the ancestors draw in front of the branch of the current device's children.
+    QString indent;
+    walk(
+        flat,
+        [&](int n, bool last) {
+            const bool root = flat || m_nodes.at(n).depth == 0;
+            writeRow(root ? QString() : indent + (last ? lines.last : lines.middle), cells.constData() + n * columnCount);
+            if (!root) {
+                indent += last ? lines.none : lines.through;
+            }
+        },
+        [&](int n) {
+            if (!flat && m_nodes.at(n).depth > 0) {
+                indent.chop(2);
+            }
+        });
 }
 
-QJsonArray DeviceTree::jsonChildren(const QList<int> &indexes, bool recurse) const
+void DeviceTree::writeIdentity(JsonWriter &json, const Device &device)
 {
-    QJsonArray array;
-    for (int n : indexes) {
-        const Device &d = m_nodes.at(n).device;
-        QJsonObject object{
-            {QStringLiteral("udi"), d.udi()},
-            {QStringLiteral("parentUdi"), d.parentUdi()},
-            {QStringLiteral("product"), d.product()},
-            {QStringLiteral("vendor"), d.vendor()},
-            {QStringLiteral("description"), d.description()},
-            {QStringLiteral("icon"), d.icon()},
-            {QStringLiteral("emblems"), QJsonArray::fromStringList(d.emblems())},
-            {QStringLiteral("interfaces"), QJsonArray::fromStringList(interfaceNames(d))},
-        };
-        if (recurse) {
-            object.insert(QStringLiteral("children"), jsonChildren(m_nodes.at(n).children, true));
-        }
-        array.append(object);
-    }
-    return array;
+    json.key(QStringLiteral("udi"));
+    json.value(device.udi());
+    json.key(QStringLiteral("parentUdi"));
+    json.value(device.parentUdi());
+    json.key(QStringLiteral("product"));
+    json.value(device.product());
+    json.key(QStringLiteral("vendor"));
+    json.value(device.vendor());
+    json.key(QStringLiteral("description"));
+    json.value(device.description());
+    json.key(QStringLiteral("icon"));
+    json.value(device.icon());
+    json.key(QStringLiteral("emblems"));
+    json.value(QJsonArray::fromStringList(device.emblems()));
+    json.key(QStringLiteral("interfaces"));
+    json.value(QJsonArray::fromStringList(interfaceNames(device)));
 }
 
-QJsonArray DeviceTree::toJson(bool flat) const
+void DeviceTree::writeJson(JsonWriter &json, bool flat) const
 {
-    if (flat) {
-        QList<int> all;
-        for (int n = 0; n < m_nodes.size(); ++n) {
-            all.append(n);
-        }
-        return jsonChildren(all, false);
-    }
-    return jsonChildren(m_roots, true);
+    json.key(QStringLiteral("devices"));
+    json.beginArray();
+    walk(
+        flat,
+        [&](int n, bool) {
+            json.beginObject();
+            writeIdentity(json, m_nodes.at(n).device);
+            if (!flat) {
+                json.key(QStringLiteral("children"));
+                json.beginArray();
+            }
+        },
+        [&](int) {
+            if (!flat) {
+                json.endArray();
+            }
+            json.endObject();
+        });
+    json.endArray();
 }

@@ -1,11 +1,16 @@
 #ifndef HARDEL_TOOLS_DEVICETREE_H
 #define HARDEL_TOOLS_DEVICETREE_H
 
+#include "devicefamily.h"
+#include "terminal.h"
+
 #include <Hardel/device.h>
 
-#include <QtCore/QJsonArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QVector>
+
+#include <functional>
 
 class QTextStream;
 
@@ -13,34 +18,42 @@ namespace Hardel
 {
 namespace Tools
 {
+class JsonWriter;
+
 /**
- * A set of devices arranged by their parent UDIs, the way a block-device lister shows disks and
- * partitions. A device hangs under its nearest ancestor that is in the set; the others are roots.
- * Parent chains that loop are cut where the loop closes, so every device is shown exactly once.
+ * The listed devices of a machine arranged by their parent UDIs, the way a block-device lister
+ * shows disks and partitions. A listed device hangs under its nearest listed ancestor; the
+ * others are roots. Building it and writing it take time linear in the machine, and the text
+ * and JSON are streamed: memory stays linear in the machine whatever its depth.
  */
 class DeviceTree
 {
 public:
-    /// @p devices in the order children should appear (the library lists them by UDI).
-    explicit DeviceTree(const QList<Device> &devices);
+    /// The devices of @p family for which @p listed is true.
+    DeviceTree(const DeviceFamily &family, const std::function<bool(const Device &)> &listed);
 
     /// One line per device: UDI (indented under its parent), product, vendor, icon, emblems.
-    void printText(QTextStream &out, bool flat) const;
-    /// Device objects; in tree form each carries its "children".
-    QJsonArray toJson(bool flat) const;
+    void printText(QTextStream &out, bool flat, const Terminal &terminal) const;
+    /// The device objects in the array "devices"; in tree form each carries its "children".
+    void writeJson(JsonWriter &json, bool flat) const;
 
     /// The names of the interfaces @p device offers, in the order of DeviceInterface::Type.
     static QStringList interfaceNames(const Device &device);
+    /// The fields every command's JSON gives for a device, into the open object.
+    static void writeIdentity(JsonWriter &json, const Device &device);
 
 private:
     struct Node {
         Device device;
-        QList<int> children;
+        int order; ///< in the family: the library's listing order
+        int depth; ///< in the listed tree
+        QVector<int> children;
     };
-    QList<Node> m_nodes;
-    QList<int> m_roots;
+    QVector<Node> m_nodes;
+    QVector<int> m_roots;
 
-    QJsonArray jsonChildren(const QList<int> &indexes, bool recurse) const;
+    template<typename Enter, typename Leave>
+    void walk(bool flat, Enter enter, Leave leave) const;
 };
 }
 }

@@ -4,10 +4,12 @@
 #include "actioncommands.h"
 #include "commandline.h"
 #include "devicecommands.h"
+#include "librarybackends.h"
 #include "machinechecker.h"
 #include "monitor.h"
 #include "recorder.h"
 #include "shell.h"
+#include "valueformat.h"
 
 #include <Hardel/private/fakemachinefile.h>
 
@@ -44,12 +46,13 @@ QString toolHelp()
               "  -v, --version       Show the version.\n"
               "\n"
               "Exit status: 0 on success, 1 when a command fails on its input (unknown UDI, query\n"
-              "that does not parse, problems found), 2 for bad arguments or unreadable files.\n");
+              "that does not parse, problems found), 2 for bad arguments, a file that cannot be\n"
+              "read, or a machine file the simulated backend refuses.\n");
 }
 
 int usageError(QTextStream &err, const QString &message, const QString &command)
 {
-    err << "hardel: " << message << '\n';
+    err << "hardel: " << ValueFormat::printable(message) << '\n';
     err << "Try 'hardel " << (command.isEmpty() ? QString() : command + QLatin1Char(' ')) << "--help'.\n";
     return CommandLine::Usage;
 }
@@ -184,9 +187,15 @@ int main(int argc, char **argv)
         machineFile = options.value(QStringLiteral("machine"));
     }
     if (!machineFile.isEmpty()) {
+        // Only a regular file: opening a FIFO would wait for a writer, and a device never ends.
+        const QFileInfo info(machineFile);
+        if (info.exists() && !info.isFile()) {
+            err << "hardel: cannot read machine file " << ValueFormat::printable(machineFile) << ": it is no regular file\n";
+            return CommandLine::Usage;
+        }
         QFile file(machineFile);
         if (!file.open(QIODevice::ReadOnly)) {
-            err << "hardel: cannot read machine file " << machineFile << ": " << file.errorString() << '\n';
+            err << "hardel: cannot read machine file " << ValueFormat::printable(machineFile) << ": " << file.errorString() << '\n';
             return CommandLine::Usage;
         }
         qputenv("HARDEL_FAKEHW", QFile::encodeName(QFileInfo(machineFile).absoluteFilePath()));
@@ -205,6 +214,14 @@ int main(int argc, char **argv)
         }
     }
 
+    // The first library call builds the registry and loads the machine file.
+    if (LibraryBackends().machineFileFailed()) {
+        const QString file = machineFile.isEmpty() ? qEnvironmentVariable("HARDEL_FAKEHW") : machineFile;
+        err << "hardel: cannot load machine file " << ValueFormat::printable(file)
+            << ": the simulated backend refused it; 'hardel check " << ValueFormat::printable(file) << "' tells why\n";
+        return CommandLine::Usage;
+    }
+
     int status = CommandLine::Success;
     if (name == QLatin1String("shell")) {
         status = shell(options, out, err);
@@ -213,11 +230,11 @@ int main(int argc, char **argv)
     } else if (ActionCommands::handles(name)) {
         status = ActionCommands::run(name, options.positionalArguments().constFirst(), out, err);
     } else {
-        DeviceCommands commands(out);
+        DeviceCommands commands(out, err, QStringLiteral("hardel %1: ").arg(name));
         commands.run(name, options, &status, &error);
         out.flush();
         if (status != CommandLine::Success) {
-            err << "hardel " << name << ": " << error << '\n';
+            err << "hardel " << name << ": " << ValueFormat::printable(error) << '\n';
         }
     }
     out.flush();

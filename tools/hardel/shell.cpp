@@ -3,9 +3,13 @@
 #include "actioncommands.h"
 #include "commandline.h"
 #include "devicecommands.h"
+#include "devicefamily.h"
 #include "devicetree.h"
+#include "lineeditor.h"
+#include "shellcompletion.h"
 #include "shellwords.h"
 #include "signalprinter.h"
+#include "valueformat.h"
 
 #include <Hardel/devicenotifier.h>
 #include <Hardel/private/fakewords.h>
@@ -13,6 +17,7 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaEnum>
+#include <QtCore/QScopedPointer>
 #include <QtCore/QTextStream>
 
 using namespace Hardel;
@@ -21,6 +26,9 @@ using Hardel::Backends::Fake::FakeWords;
 
 namespace
 {
+// Entries kept for "history" and "!N": a script of any length runs in flat memory.
+const int historySize = 1000;
+
 bool parseSwitch(const QString &text, bool *value)
 {
     static const QStringList on = {QStringLiteral("on"), QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("1")};
@@ -85,14 +93,29 @@ int Shell::run(QTextStream &input, const QString &source)
         m_err.flush();
         return CommandLine::Usage;
     }
+    // At a terminal: line editing, history and completion. A script or a pipe reads plain lines.
+    QScopedPointer<LineEditor> editor;
+    if (m_options.interactive && LineEditor::available()) {
+        const ShellCompletion completion([this] { return m_devices.keys(); });
+        editor.reset(new LineEditor([completion](const QString &line, int start) { return completion.candidates(line, start); }));
+    }
     int lineNumber = 0;
     bool failed = false;
     while (!m_quit) {
-        if (m_options.interactive) {
-            m_out << prompt();
+        QString line;
+        if (editor) {
             m_out.flush();
+            line = editor->readLine(prompt());
+            if (!line.trimmed().isEmpty()) {
+                editor->addHistory(line.trimmed());
+            }
+        } else {
+            if (m_options.interactive) {
+                m_out << prompt();
+                m_out.flush();
+            }
+            line = input.readLine();
         }
-        const QString line = input.readLine();
         if (line.isNull()) {
             if (m_options.interactive) {
                 m_out << '\n';
@@ -116,10 +139,11 @@ int Shell::run(QTextStream &input, const QString &source)
             continue;
         }
         failed = true;
+        // The message may quote what was typed; nothing of it reaches the terminal raw.
         if (m_options.interactive) {
-            m_err << "error: " << error << '\n';
+            m_err << "error: " << ValueFormat::printable(error) << '\n';
         } else {
-            m_err << source << ':' << lineNumber << ": " << error << '\n';
+            m_err << ValueFormat::printable(source) << ':' << lineNumber << ": " << ValueFormat::printable(error) << '\n';
         }
         m_err.flush();
         if (!m_options.interactive && !m_options.keepGoing) {
@@ -138,7 +162,7 @@ bool Shell::report(const QString &what, const SimulatedMachine::Result &result, 
         return false;
     }
     if (result.isRefused()) {
-        m_out << "refused: " << what << ": " << result.reason() << '\n';
+        m_out << "refused: " << ValueFormat::printable(what) << ": " << ValueFormat::printable(result.reason()) << '\n';
     }
     return true;
 }
@@ -149,16 +173,21 @@ bool Shell::execute(const QString &line, QString *error)
     if (text.startsWith(QLatin1Char('!'))) {
         bool ok = false;
         const int number = text.midRef(1).toInt(&ok);
-        if (!ok || number < 1 || number > m_history.size()) {
+        if (!ok || number <= m_historyStart || number > m_historyStart + m_history.size()) {
             *error = QStringLiteral("no command %1 in the history").arg(text.mid(1));
             return false;
         }
-        text = m_history.at(number - 1);
+        text = m_history.at(number - m_historyStart - 1);
         if (m_options.interactive) {
             m_out << text << '\n';
         }
     }
     m_history << text;
+    // The oldest entries go, as a shell's history size does; the numbers stay.
+    if (m_history.size() > historySize) {
+        m_history.removeFirst();
+        ++m_historyStart;
+    }
 
     QStringList words;
     if (!ShellWords::split(text, &words, error)) {
@@ -185,7 +214,7 @@ bool Shell::execute(const QString &line, QString *error)
         return true;
     }
 
-    DeviceCommands deviceCommands(m_out);
+    DeviceCommands deviceCommands(m_out, m_err, QString());
     int status = CommandLine::Success;
     if (deviceCommands.run(name, options, &status, error)) {
         return status == CommandLine::Success;
@@ -206,7 +235,7 @@ bool Shell::execute(const QString &line, QString *error)
     }
     if (name == QLatin1String("history")) {
         for (int i = 0; i < m_history.size(); ++i) {
-            m_out << QString::number(i + 1).rightJustified(4) << "  " << m_history.at(i) << '\n';
+            m_out << QString::number(m_historyStart + i + 1).rightJustified(4) << "  " << ValueFormat::printable(m_history.at(i)) << '\n';
         }
         return true;
     }
@@ -237,7 +266,7 @@ bool Shell::control(const QString &name, const QCommandLineParser &options, QStr
         if (outcome.ok) {
             m_out << outcome.text << '\n';
         } else {
-            m_out << "refused: " << what << ": " << outcome.text << '\n';
+            m_out << "refused: " << ValueFormat::printable(what) << ": " << ValueFormat::printable(outcome.text) << '\n';
         }
         return true;
     }

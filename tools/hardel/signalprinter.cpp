@@ -12,8 +12,31 @@ SignalPrinter::SignalPrinter(QTextStream &out, QObject *parent)
 {
 }
 
+int SignalPrinter::takeSlot()
+{
+    if (!m_free.isEmpty()) {
+        return m_free.takeLast();
+    }
+    m_watched.append(Watched());
+    return m_watched.size() - 1;
+}
+
+void SignalPrinter::release(QObject *object)
+{
+    // Qt has dropped the object's connections by now; only the bookkeeping is left.
+    const QVector<int> given = m_slots.take(object);
+    for (int slot : given) {
+        m_watched[slot] = Watched();
+        m_free.append(slot);
+    }
+}
+
 void SignalPrinter::watch(QObject *object, const QMetaObject &base, const QString &label, const QString &udi)
 {
+    if (!m_slots.contains(object)) {
+        connect(object, &QObject::destroyed, this, &SignalPrinter::release);
+    }
+    QVector<int> &taken = m_slots[object];
     const QMetaObject *mo = object->metaObject();
     for (int i = base.methodCount(); i < mo->methodCount(); ++i) {
         const QMetaMethod method = mo->method(i);
@@ -23,9 +46,12 @@ void SignalPrinter::watch(QObject *object, const QMetaObject &base, const QStrin
         }
         // Each connection gets a pseudo-slot of its own past QObject's methods (the way a
         // signal spy listens), so one handler learns which signal of which object fired.
-        const int slot = QObject::staticMetaObject.methodCount() + m_watched.size();
-        if (QMetaObject::connect(object, i, this, slot, Qt::DirectConnection)) {
-            m_watched.append({method, label, udi});
+        const int index = takeSlot();
+        if (QMetaObject::connect(object, i, this, QObject::staticMetaObject.methodCount() + index, Qt::DirectConnection)) {
+            m_watched[index] = {method, label, udi};
+            taken.append(index);
+        } else {
+            m_free.append(index);
         }
     }
 }
@@ -36,7 +62,7 @@ int SignalPrinter::qt_metacall(QMetaObject::Call call, int id, void **arguments)
     if (id < 0 || call != QMetaObject::InvokeMetaMethod) {
         return id;
     }
-    if (id < m_watched.size()) {
+    if (id < m_watched.size() && m_watched.at(id).signal.isValid()) {
         print(m_watched.at(id), arguments);
     }
     return -1;
@@ -59,7 +85,7 @@ void SignalPrinter::print(const Watched &watched, void **arguments)
     }
     m_out << "signal " << watched.label << '.' << signal.name() << '(' << parts.join(QLatin1String(", ")) << ')';
     if (!hasUdi && !watched.udi.isEmpty()) {
-        m_out << " on " << watched.udi;
+        m_out << " on " << ValueFormat::printable(watched.udi);
     }
     m_out << '\n';
     m_out.flush();

@@ -1,7 +1,8 @@
 #ifndef HARDEL_TOOLS_SIGNALPRINTER_H
 #define HARDEL_TOOLS_SIGNALPRINTER_H
 
-#include <QtCore/QList>
+#include <QtCore/QHash>
+#include <QtCore/QVector>
 #include <QtCore/QMetaMethod>
 #include <QtCore/QObject>
 
@@ -27,9 +28,13 @@ public:
 
     /**
      * Prints the signals that @p object's class adds to those of @p base, under @p label;
-     * @p udi is the device they belong to. Connections end when @p object is destroyed.
+     * @p udi is the device they belong to. Connections end when @p object is destroyed, and
+     * what was kept for them is given back then: memory follows the watched objects alive.
      */
     void watch(QObject *object, const QMetaObject &base, const QString &label, const QString &udi);
+
+    /// The signals watched now, on objects still alive.
+    int watchedSignals() const { return m_watched.size() - m_free.size(); }
 
     int qt_metacall(QMetaObject::Call call, int id, void **arguments) override;
 
@@ -40,7 +45,12 @@ private:
         QString udi;
     };
     QTextStream &m_out;
-    QList<Watched> m_watched; // indexed by the pseudo-slot number of each connection
+    QVector<Watched> m_watched;                 // indexed by the pseudo-slot number of each connection
+    QVector<int> m_free;                        // pseudo-slots of destroyed objects, to be given out again
+    QHash<const QObject *, QVector<int>> m_slots; // the pseudo-slots of each watched object
+
+    int takeSlot();
+    void release(QObject *object);
 
     void print(const Watched &watched, void **arguments);
 };

@@ -36,29 +36,84 @@ QString listText(const QVariantList &items)
 }
 }
 
+bool ValueFormat::needsEscape(const QString &text, int i)
+{
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (c >= 0x202a && c <= 0x202e)
+        || (c >= 0x2066 && c <= 0x2069)) {
+        return true;
+    }
+    if (QChar::isHighSurrogate(c)) {
+        return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+    }
+    if (QChar::isLowSurrogate(c)) {
+        return i == 0 || !text.at(i - 1).isHighSurrogate();
+    }
+    return false;
+}
+
+namespace
+{
+// A quoted text uses JSON's escapes, so that it reads the same in text and JSON; bare text
+// writes a byte-sized control as \xNN, the way terminals and shells show them.
+void appendEscaped(QString &result, char16_t c, bool quoted)
+{
+    switch (c) {
+    case '\n':
+        result += QLatin1String("\\n");
+        return;
+    case '\t':
+        result += QLatin1String("\\t");
+        return;
+    case '\r':
+        result += QLatin1String("\\r");
+        return;
+    default:
+        break;
+    }
+    if (c < 0x100 && !quoted) {
+        result += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+    } else {
+        result += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+    }
+}
+}
+
+QString ValueFormat::printable(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && text.at(i) != QLatin1Char('\\') && !needsEscape(text, i)) {
+        ++i;
+    }
+    if (i == text.size()) {
+        return text;
+    }
+    QString result = text.left(i);
+    for (; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\')) {
+            result += QLatin1String("\\\\");
+        } else if (needsEscape(text, i)) {
+            appendEscaped(result, text.at(i).unicode(), false);
+        } else {
+            result += text.at(i);
+        }
+    }
+    return result;
+}
+
 QString ValueFormat::quoted(const QString &text)
 {
     QString result;
     result.reserve(text.size() + 2);
     result += QLatin1Char('"');
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"':
-            result += QLatin1String("\\\"");
-            break;
-        case '\\':
-            result += QLatin1String("\\\\");
-            break;
-        case '\n':
-            result += QLatin1String("\\n");
-            break;
-        case '\t':
-            result += QLatin1String("\\t");
-            break;
-        case '\r':
-            result += QLatin1String("\\r");
-            break;
-        default:
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+            result += QLatin1Char('\\');
+            result += c;
+        } else if (needsEscape(text, i)) {
+            appendEscaped(result, c.unicode(), true);
+        } else {
             result += c;
         }
     }
@@ -188,7 +243,7 @@ QString ValueFormat::toText(const QVariant &value, const QMetaEnum &enumerator)
         break;
     }
     if (value.canConvert<QString>()) {
-        return value.toString();
+        return printable(value.toString());
     }
     return QStringLiteral("(%1)").arg(QString::fromLatin1(value.typeName()));
 }

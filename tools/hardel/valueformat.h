@@ -30,8 +30,21 @@ public:
     static QString enumText(const QMetaEnum &enumerator, qint64 value);
     /// The enumeration a registered enum type belongs to; invalid for other types.
     static QMetaEnum enumeratorForType(int typeId);
-    /// A string quoted the way the output shows texts: double quotes, with \" \\ \n \t escaped.
+    /// A string quoted the way the output shows texts, which is also a JSON string: double
+    /// quotes, with \" and \\ escaped and the characters printable() escapes written as \n, \t,
+    /// \r or \uNNNN.
     static QString quoted(const QString &text);
+    /**
+     * @p text safe for a terminal and a line-based reader: control characters (C0, DEL, C1),
+     * line separators, bidirectional overrides and unpaired surrogates are written as \n, \t,
+     * \r, \xNN or \uNNNN, and a backslash as \\, so that escaped text cannot pass for plain
+     * text. Anything else is kept as it is.
+     */
+    static QString printable(const QString &text);
+    /// Whether the code unit at @p i of @p text is one that printable() escapes (besides the
+    /// backslash): C0 and C1 controls, DEL, line and paragraph separators, the bidirectional
+    /// overrides and isolates, and halves of surrogate pairs standing alone.
+    static bool needsEscape(const QString &text, int i);
 
     /// The integer inside a value known to be an enumeration or a flag set, whichever type the
     /// variant holds it as.

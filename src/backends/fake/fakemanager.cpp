@@ -29,6 +29,7 @@ public:
     QMap<QString, QVariantMap> unpluggedTable;
     QString machineFilePath;
     QSet<DeviceInterface::Type> interfaceTypes;
+    bool machineFileLoaded = false;
 
     // Children of each parent UDI, ordered like deviceTable, so that listing the children of
     // one device does not walk the whole machine. Kept in step with "parent" changes.
@@ -159,6 +160,11 @@ FakeDevice *FakeManager::loadedDevice(const QString &udi) const
     return d->deviceLookup.value(udi);
 }
 
+bool FakeManager::isMachineFileLoaded() const
+{
+    return d->machineFileLoaded;
+}
+
 void FakeManager::plug(const QString &udi)
 {
     const auto it = d->unpluggedTable.find(udi);
@@ -195,6 +201,7 @@ void FakeManager::unplug(const QString &udi)
 
 void FakeManager::parseMachineFile()
 {
+    d->machineFileLoaded = false;
     QByteArray content;
     switch (FakeMachineFile::load(d->machineFilePath, &content)) {
     case FakeMachineFile::Loaded:
@@ -224,6 +231,7 @@ void FakeManager::parseMachineFile()
         return;
     }
     qDebug() << Q_FUNC_INFO << "Parsing fake computer XML: " << d->machineFilePath;
+    d->machineFileLoaded = true;
 
     for (FakeDevice *device : qAsConst(devices)) {
         const QString udi = device->udi();

@@ -44,6 +44,10 @@ public:
     /// The manager's own device object for @p udi (not a copy), or null. The manager keeps it.
     virtual FakeDevice *loadedDevice(const QString &udi) const;
 
+    /// Whether the last read of the machine file succeeded: false when the file could not be
+    /// opened or was refused, and the manager therefore holds none of its devices.
+    bool isMachineFileLoaded() const;
+
 public Q_SLOTS:
     void plug(const QString &udi);
     void unplug(const QString &udi);

@@ -9,7 +9,11 @@
 #include <Hardel/private/fakedevice.h>
 #include <Hardel/storageaccess.h>
 
+#include <QtCore/QHash>
+#include <QtCore/QPair>
+#include <QtCore/QSet>
 #include <QtCore/QThreadStorage>
+#include <QtCore/QVector>
 
 #include <algorithm>
 #include <functional>
@@ -61,29 +65,42 @@ QList<SimulatedMachinePrivate::Descendant> SimulatedMachinePrivate::descendants(
     if (!manager || !manager->loadedDevice(udi)) {
         return {};
     }
-    // Depth below udi for every present device whose parent chain reaches it.
-    QHash<QString, QString> parentOf;
+    // One pass builds the children of every present device; a walk down from udi then visits
+    // each descendant once, so a deep chain costs no more than a wide one. The visited set keeps
+    // a parent loop in the file from running forever.
     const QStringList all = manager->allUdis();
-    for (const QString &u : all) {
-        if (FakeDevice *d = manager->loadedDevice(u)) {
-            parentOf.insert(u, d->parentUdi());
+    QHash<QString, QVector<int>> childrenOf;
+    for (int i = 0; i < all.size(); ++i) {
+        if (FakeDevice *d = manager->loadedDevice(all.at(i))) {
+            childrenOf[d->parentUdi()].append(i);
         }
     }
+    struct Found {
+        int index;
+        int depth;
+    };
+    QVector<Found> found;
+    QSet<int> seen;
+    QVector<QPair<QString, int>> pending{{udi, 0}};
+    for (int next = 0; next < pending.size(); ++next) {
+        const QString parent = pending.at(next).first;
+        const int depth = pending.at(next).second + 1;
+        for (int child : childrenOf.value(parent)) {
+            if (all.at(child) != udi && !seen.contains(child)) {
+                seen.insert(child);
+                found.append({child, depth});
+                pending.append({all.at(child), depth});
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.index < b.index;
+    });
     QList<Descendant> below;
-    for (const QString &u : all) {
-        int depth = 0;
-        QString up = u;
-        // Bounded walk: a parent loop in the file must not hang the caller.
-        for (int steps = 0; steps <= all.size() && !up.isEmpty() && up != udi; ++steps) {
-            up = parentOf.value(up);
-            ++depth;
-        }
-        if (up == udi && u != udi) {
-            below.append({u, depth});
-        }
+    below.reserve(found.size());
+    for (const Found &f : qAsConst(found)) {
+        below.append({all.at(f.index), f.depth});
     }
-    // Deepest first; devices of one depth in the manager's (UDI) order.
-    std::stable_sort(below.begin(), below.end(), [](const Descendant &a, const Descendant &b) { return a.depth > b.depth; });
     return below;
 }
 

@@ -1,0 +1,61 @@
+#ifndef HARDEL_TOOLS_DEVICEFAMILY_H
+#define HARDEL_TOOLS_DEVICEFAMILY_H
+
+#include <Hardel/device.h>
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QVector>
+
+#include <functional>
+
+namespace Hardel
+{
+namespace Tools
+{
+/**
+ * The parent relations of a set of devices, read once: one map from each device to its
+ * children, walked without recursion, so that every command costs time linear in the number of
+ * devices whatever the depth of the tree.
+ *
+ * A device whose parent is not in the set is a root. Parent chains that loop are cut where the
+ * loop closes: the first device of the loop (in the set's order) becomes a root, so every device
+ * is reached exactly once.
+ */
+class DeviceFamily
+{
+public:
+    /// @p devices in the order children should appear (the library lists them by UDI).
+    explicit DeviceFamily(const QList<Device> &devices);
+
+    int size() const { return m_devices.size(); }
+    const Device &device(int node) const { return m_devices.at(node); }
+    /// The node of @p udi, or -1.
+    int indexOf(const QString &udi) const { return m_index.value(udi, -1); }
+    const QVector<int> &children(int node) const { return m_children.at(node); }
+    const QVector<int> &roots() const { return m_roots; }
+
+    /**
+     * Calls @p visit for every device once, depth first, parents before their children and
+     * siblings in the set's order; @p parent is -1 for a root, @p depth 0.
+     */
+    void walk(const std::function<void(int node, int parent, int depth)> &visit) const;
+
+    struct Descendant {
+        QString udi;
+        int depth; ///< 1 for a child
+    };
+    /// Every device below @p udi, deepest first, devices of one depth in the set's order.
+    QList<Descendant> descendants(const QString &udi) const;
+
+private:
+    QVector<Device> m_devices;
+    QHash<QString, int> m_index;
+    QVector<QVector<int>> m_children;
+    QVector<int> m_roots;
+};
+}
+}
+
+#endif

@@ -1,0 +1,77 @@
+#include "interfaceclasses.h"
+
+#include <Hardel/battery.h>
+#include <Hardel/block.h>
+#include <Hardel/camera.h>
+#include <Hardel/genericinterface.h>
+#include <Hardel/networkshare.h>
+#include <Hardel/opticaldisc.h>
+#include <Hardel/opticaldrive.h>
+#include <Hardel/portablemediaplayer.h>
+#include <Hardel/processor.h>
+#include <Hardel/storageaccess.h>
+#include <Hardel/storagedrive.h>
+#include <Hardel/storagevolume.h>
+
+#include <QtCore/QMetaEnum>
+#include <QtCore/QMetaProperty>
+
+using namespace Hardel;
+using namespace Hardel::Tools;
+
+const QMetaObject *InterfaceClasses::metaObject(DeviceInterface::Type type)
+{
+    switch (type) {
+    case DeviceInterface::GenericInterface:
+        return &GenericInterface::staticMetaObject;
+    case DeviceInterface::Processor:
+        return &Processor::staticMetaObject;
+    case DeviceInterface::Block:
+        return &Block::staticMetaObject;
+    case DeviceInterface::StorageAccess:
+        return &StorageAccess::staticMetaObject;
+    case DeviceInterface::StorageDrive:
+        return &StorageDrive::staticMetaObject;
+    case DeviceInterface::OpticalDrive:
+        return &OpticalDrive::staticMetaObject;
+    case DeviceInterface::StorageVolume:
+        return &StorageVolume::staticMetaObject;
+    case DeviceInterface::OpticalDisc:
+        return &OpticalDisc::staticMetaObject;
+    case DeviceInterface::Camera:
+        return &Camera::staticMetaObject;
+    case DeviceInterface::PortableMediaPlayer:
+        return &PortableMediaPlayer::staticMetaObject;
+    case DeviceInterface::Battery:
+        return &Battery::staticMetaObject;
+    case DeviceInterface::NetworkShare:
+        return &NetworkShare::staticMetaObject;
+    default:
+        return nullptr;
+    }
+}
+
+QStringList InterfaceClasses::names()
+{
+    QStringList names;
+    const QMetaEnum types = QMetaEnum::fromType<DeviceInterface::Type>();
+    for (int i = 0; i < types.keyCount(); ++i) {
+        if (metaObject(DeviceInterface::Type(types.value(i)))) {
+            names << QString::fromLatin1(types.key(i));
+        }
+    }
+    return names;
+}
+
+QStringList InterfaceClasses::propertyNames(DeviceInterface::Type type)
+{
+    QStringList names;
+    const QMetaObject *mo = metaObject(type);
+    if (!mo) {
+        return names;
+    }
+    for (int i = DeviceInterface::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+        names << QString::fromLatin1(mo->property(i).name());
+    }
+    return names;
+}

@@ -1,0 +1,141 @@
+#include "jsonwriter.h"
+
+#include "valueformat.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTextStream>
+
+#include <cmath>
+
+using namespace Hardel::Tools;
+
+namespace
+{
+const int deepestIndent = 64;
+}
+
+JsonWriter::JsonWriter(QTextStream &out)
+    : m_out(out)
+{
+}
+
+JsonWriter::~JsonWriter()
+{
+    m_out << '\n';
+}
+
+void JsonWriter::indent(int level)
+{
+    static const QString spaces(4 * deepestIndent, QLatin1Char(' '));
+    m_out << spaces.leftRef(4 * qMin(level, deepestIndent));
+}
+
+void JsonWriter::beginItem()
+{
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (m_levels.isEmpty()) {
+        return;
+    }
+    Level &level = m_levels.last();
+    m_out << (level.empty ? "\n" : ",\n");
+    level.empty = false;
+    indent(m_levels.size());
+}
+
+void JsonWriter::begin(bool object)
+{
+    beginItem();
+    m_out << (object ? '{' : '[');
+    m_levels.append({object, true});
+}
+
+void JsonWriter::end()
+{
+    const Level level = m_levels.takeLast();
+    if (!level.empty) {
+        m_out << '\n';
+        indent(m_levels.size());
+    }
+    m_out << (level.object ? '}' : ']');
+}
+
+void JsonWriter::beginObject()
+{
+    begin(true);
+}
+
+void JsonWriter::endObject()
+{
+    end();
+}
+
+void JsonWriter::beginArray()
+{
+    begin(false);
+}
+
+void JsonWriter::endArray()
+{
+    end();
+}
+
+void JsonWriter::key(const QString &name)
+{
+    beginItem();
+    m_out << ValueFormat::quoted(name) << ": ";
+    m_afterKey = true;
+}
+
+void JsonWriter::value(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Array: {
+        beginArray();
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &item : array) {
+            this->value(item);
+        }
+        endArray();
+        return;
+    }
+    case QJsonValue::Object: {
+        beginObject();
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            key(it.key());
+            this->value(it.value());
+        }
+        endObject();
+        return;
+    }
+    default:
+        break;
+    }
+    beginItem();
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        m_out << (value.toBool() ? "true" : "false");
+        break;
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d)) {
+            m_out << "null";
+        } else if (d == std::floor(d) && std::fabs(d) < 9007199254740992.0) {
+            m_out << QString::number(qint64(d));
+        } else {
+            m_out << QString::number(d, 'g', 17);
+        }
+        break;
+    }
+    case QJsonValue::String:
+        m_out << ValueFormat::quoted(value.toString());
+        break;
+    default:
+        m_out << "null";
+        break;
+    }
+}

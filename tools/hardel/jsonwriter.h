@@ -1,0 +1,53 @@
+#ifndef HARDEL_TOOLS_JSONWRITER_H
+#define HARDEL_TOOLS_JSONWRITER_H
+
+#include <QtCore/QJsonValue>
+#include <QtCore/QString>
+#include <QtCore/QVector>
+
+class QTextStream;
+
+namespace Hardel
+{
+namespace Tools
+{
+/**
+ * Writes indented JSON to a stream as it goes, so that a tree of any depth is written without
+ * building a document first and without recursion. The layout is that of
+ * QJsonDocument::Indented, strings as ValueFormat::quoted() writes them; past 64 levels the
+ * indentation stops growing, which keeps the output linear in the size of a deep tree.
+ */
+class JsonWriter
+{
+public:
+    explicit JsonWriter(QTextStream &out);
+    /// Ends the last line.
+    ~JsonWriter();
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    /// Names the next value of the current object.
+    void key(const QString &name);
+    /// A scalar, or an array or object given whole (values of the library are shallow).
+    void value(const QJsonValue &value);
+
+private:
+    struct Level {
+        bool object;
+        bool empty;
+    };
+    QTextStream &m_out;
+    QVector<Level> m_levels;
+    bool m_afterKey = false;
+
+    void beginItem();
+    void begin(bool object);
+    void end();
+    void indent(int level);
+};
+}
+}
+
+#endif

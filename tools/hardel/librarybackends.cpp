@@ -1,0 +1,35 @@
+#include "librarybackends.h"
+
+#include <Hardel/devicenotifier.h>
+#include <Hardel/private/fakemanager.h>
+#include <Hardel/private/managerbase_p.h>
+
+using namespace Hardel;
+using namespace Hardel::Tools;
+
+LibraryBackends::LibraryBackends()
+{
+    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
+    if (!base) {
+        return;
+    }
+    const QList<QObject *> managers = base->managerList();
+    for (QObject *manager : managers) {
+        if (auto *backend = qobject_cast<Ifaces::DeviceManager *>(manager)) {
+            m_prefixes << backend->managedPrefix();
+        }
+        if (auto *fake = qobject_cast<Backends::Fake::FakeManager *>(manager)) {
+            m_machineFileFailed = m_machineFileFailed || !fake->isMachineFileLoaded();
+        }
+    }
+}
+
+bool LibraryBackends::serves(const QString &udi) const
+{
+    for (const QString &prefix : m_prefixes) {
+        if (udi.startsWith(prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
