@@ -116,6 +116,7 @@ private Q_SLOTS:
     void genericInterface();
 
     void hotplugAddRemove();
+    void vanishedBeforeRead();
     void changeUpdatesProperties();
     void batteryChange();
     void batteryRefreshTimer();
@@ -126,8 +127,24 @@ private Q_SLOTS:
 
 
 private:
+    void waitForEarlierEvents();
+
     Testbed m_testbed;
+    int m_markers = 0;
 };
+
+// Events are read in order: once a change sent now has arrived, so has everything sent before.
+void TestLinuxBackend::waitForEarlierEvents()
+{
+    const QString adapter = Testbed::sys("/devices/LNXSYSTM:00/LNXSYBUS:00/PNP0A08:00/device:1f/PNP0C09:00/ACPI0003:00/power_supply/AC");
+    Device device(udi("power_supply/AC"));
+    GenericInterface *generic = device.as<GenericInterface>();
+    QVERIFY(generic);
+    QSignalSpy changed(generic, &GenericInterface::propertyChanged);
+    m_testbed.setProperty(adapter, "HARDEL_TEST_MARKER", QByteArray::number(++m_markers).constData());
+    m_testbed.uevent(adapter, "change");
+    QTRY_COMPARE(changed.count(), 1);
+}
 
 void TestLinuxBackend::initTestCase()
 {
@@ -523,6 +540,18 @@ void TestLinuxBackend::hotplugAddRemove()
     QVERIFY(Device::listFromType(DeviceInterface::StorageDrive, QString()).size() == 4);
 }
 
+void TestLinuxBackend::vanishedBeforeRead()
+{
+    // The stick is gone again before the backend reads its add events: nothing is announced.
+    Observer observer;
+    QVERIFY(m_testbed.add(stick(22))); // umockdev announces the two devices it adds
+    m_testbed.remove(stickSysPath(22, false));
+    waitForEarlierEvents();
+    QCOMPARE(observer.added, QStringList());
+    QVERIFY(!Device(udi("block/sdx")).isValid());
+    QVERIFY(!Device(udi("block/sdx1")).isValid());
+}
+
 void TestLinuxBackend::changeUpdatesProperties()
 {
     const QString sysPath = Testbed::sys("/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/host0/target0:0:0/0:0:0:0/block/sda/sda1");
@@ -741,7 +770,7 @@ void TestLinuxBackend::eventFlood()
     GenericInterface *generic = efiDevice.as<GenericInterface>();
     QVERIFY(generic);
     QSignalSpy efiChanges(generic, &GenericInterface::propertyChanged);
-    QTest::qWait(10);
+    waitForEarlierEvents();
     QCOMPARE(observer.added.size(), 0);
     const int before = Device::allDevices().size();
 
@@ -751,7 +780,7 @@ void TestLinuxBackend::eventFlood()
         m_testbed.setProperty(battery, "SEQNUM", QByteArray::number(seqnum++).constData());
         m_testbed.uevent(battery, "change");
         if (i % 4 == 3) {
-            QTest::qWait(1); // the emulated socket holds only a few datagrams
+            waitForEarlierEvents(); // the emulated socket holds only a few datagrams
         }
     }
     seqnum += 2 * sticks + 3; // the events that were lost
