@@ -11,13 +11,7 @@
 //     QVERIFY2(SessionReplay::run("session.hsh", &error), qPrintable(error));
 
 #include <Hardel/Battery>
-#include <Hardel/Device>
-#include <Hardel/DeviceNotifier>
-#include <Hardel/StorageAccess>
-#include <Hardel/private/deviceinterface_p.h>
-#include <Hardel/private/fakedevice.h>
-#include <Hardel/private/fakemanager.h>
-#include <Hardel/private/managerbase_p.h>
+#include <Hardel/SimulatedMachine>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -26,26 +20,6 @@
 
 namespace SessionReplay
 {
-using Hardel::Backends::Fake::FakeManager;
-
-// The simulated manager of the calling thread.
-inline FakeManager *simulatedManager()
-{
-    auto *managers = static_cast<Hardel::ManagerBasePrivate *>(Hardel::DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    return managers ? qobject_cast<FakeManager *>(managers->managerList().value(0)) : nullptr;
-}
-
-// A battery announces its changes through the one backend object that the frontend's Battery
-// wraps; the frontend keeps it in its protected record.
-struct BatteryBackend : Hardel::DeviceInterface {
-    static QObject *of(const Hardel::DeviceInterface *battery)
-    {
-        Hardel::DeviceInterfacePrivate *Hardel::DeviceInterface::*record = &BatteryBackend::d_ptr;
-        const Hardel::DeviceInterfacePrivate *d = battery->*record;
-        return d ? d->backend() : nullptr;
-    }
-};
-
 // The words of a script line: blanks separate them, double quotes hold a word with blanks, in
 // which a backslash keeps the next character.
 inline QStringList words(const QString &line)
@@ -95,56 +69,49 @@ inline bool replayLine(const QString &line, QString *error)
     const QString command = w.takeFirst();
     w.removeAll(QStringLiteral("--")); // written before a value that looks like an option
     const QString udi = w.value(0);
-    FakeManager *manager = simulatedManager();
-    Hardel::Backends::Fake::FakeDevice *device = manager ? manager->loadedDevice(udi) : nullptr;
-    if (command == QLatin1String("plug") && manager) {
+    Hardel::SimulatedMachine machine;
+    if (command == QLatin1String("plug") && machine.isValid()) {
         // Only a device the machine had, and that is out, can come back.
-        if (!device) {
-            manager->plug(udi);
-        }
-        if (device || !manager->loadedDevice(udi)) {
+        if (!machine.plug(udi)) {
             *error = QStringLiteral("cannot plug ") + udi;
             return false;
         }
         return true;
     }
-    if (!device) {
+    if (!machine.isPresent(udi)) {
         *error = QStringLiteral("no simulated device ") + udi;
         return false;
     }
+    // A refusal (a change to a broken device, unmounting what is not mounted) leaves the machine
+    // as it was and the session goes on; a line the machine cannot follow at all ends it.
+    Hardel::SimulatedMachine::Result result = Hardel::SimulatedMachine::Result::done();
     if (command == QLatin1String("unplug")) {
-        manager->unplug(udi);
+        result = machine.unplug(udi);
     } else if (command == QLatin1String("set") && w.size() == 3) {
-        device->setProperty(w.at(1), w.at(2));
+        result = machine.setProperty(udi, w.at(1), w.at(2));
     } else if (command == QLatin1String("remove") && w.size() == 2) {
-        device->removeProperty(w.at(1));
+        result = machine.removeProperty(udi, w.at(1));
     } else if (command == QLatin1String("condition") && w.size() == 3) {
-        device->raiseCondition(w.at(1), w.at(2));
+        result = machine.raiseCondition(udi, w.at(1), w.at(2));
     } else if (command == QLatin1String("mount") || command == QLatin1String("unmount")) {
-        Hardel::StorageAccess *access = Hardel::Device(udi).as<Hardel::StorageAccess>();
-        if (!access) {
-            *error = udi + QStringLiteral(" has no storage access");
+        result = command == QLatin1String("mount") ? machine.mount(udi) : machine.unmount(udi);
+        if (result.isFailed()) {
+            *error = result.reason();
             return false;
         }
-        command == QLatin1String("mount") ? access->setup() : access->teardown();
     } else if ((command == QLatin1String("charge-level") || command == QLatin1String("charge-state")) && w.size() == 2) {
-        const Hardel::Device battery(udi);
-        QObject *backend = battery.is<Hardel::Battery>() ? BatteryBackend::of(battery.as<Hardel::Battery>()) : nullptr;
         bool ok = false;
         int value = w.at(1).toInt(&ok);
         if (!ok) {
             value = QMetaEnum::fromType<Hardel::Battery::ChargeState>().keyToValue(w.at(1).toLatin1().constData(), &ok);
         }
-        const Hardel::Battery::ChargeState state = Hardel::Battery::ChargeState(value);
-        const bool invoked = backend && ok
-            && (command == QLatin1String("charge-level")
-                    ? QMetaObject::invokeMethod(backend, "setChargeLevel", Qt::DirectConnection, Q_ARG(int, value))
-                    : QMetaObject::invokeMethod(backend, "setChargeState", Qt::DirectConnection, Q_ARG(Hardel::Battery::ChargeState, state)));
-        if (!invoked) {
-            *error = QStringLiteral("cannot replay ") + line;
-            return false;
-        }
+        result = !ok ? Hardel::SimulatedMachine::Result::failed(QString())
+            : command == QLatin1String("charge-level") ? machine.setChargeLevel(udi, value)
+                                                       : machine.setChargeState(udi, Hardel::Battery::ChargeState(value));
     } else {
+        result = Hardel::SimulatedMachine::Result::failed(QString());
+    }
+    if (result.isFailed()) {
         *error = QStringLiteral("cannot replay ") + line;
         return false;
     }

@@ -1,9 +1,9 @@
 // The DeviceModel element as QML code gets it: a real engine imports org.brunto.hardel 1.1 from
 // the build tree, and the simulated example machine is plugged, unplugged and mounted under it.
 
-#include "simulatedmachine.h"
-
+#include <Hardel/SimulatedMachine>
 #include <Hardel/device.h>
+#include <Hardel/private/fakemanager.h>
 #include <Hardel/storageaccess.h>
 
 #include <QtCore/QAbstractItemModel>
@@ -129,7 +129,7 @@ private:
 void TestDeviceModel::initTestCase()
 {
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_EXAMPLES_DIR "/machines/example.xml"));
-    QVERIFY(SimulatedMachine::manager());
+    QVERIFY(SimulatedMachine().manager());
     m_engine = new QQmlEngine(this);
     m_engine->addImportPath(QStringLiteral(HARDEL_QML_BUILD_DIR));
 }
@@ -137,7 +137,7 @@ void TestDeviceModel::initTestCase()
 void TestDeviceModel::init()
 {
     // Every test starts from the machine as its file describes it.
-    QVERIFY(QMetaObject::invokeMethod(SimulatedMachine::manager(), "parseMachineFile"));
+    QVERIFY(QMetaObject::invokeMethod(SimulatedMachine().manager(), "parseMachineFile"));
 }
 
 std::unique_ptr<QObject> TestDeviceModel::create(const QByteArray &qml)
@@ -168,8 +168,8 @@ void TestDeviceModel::testerThroughHotPlugMountAndQueries()
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model->rowCount(), 4);
 
-    QVERIFY(SimulatedMachine::unplug(stick));
-    QVERIFY(SimulatedMachine::plug(stick));
+    QVERIFY(SimulatedMachine().unplug(stick));
+    QVERIFY(SimulatedMachine().plug(stick));
     QVERIFY(setMounted(home, true));
     QVERIFY(setMounted(home, false));
     for (const char *query : {"IS Block", "IS Battery", "IS Battery AND IS Processor", "", "IS Block"}) {
@@ -181,10 +181,10 @@ void TestDeviceModel::testerThroughHotPlugMountAndQueries()
         QCOMPARE(model->rowCount(), listed);
     }
     // A whole drive goes, the volume first, then comes back.
-    QVERIFY(SimulatedMachine::unplug(stick));
-    QVERIFY(SimulatedMachine::unplug(prefix + QStringLiteral("storage_serial_USB0042")));
-    QVERIFY(SimulatedMachine::plug(prefix + QStringLiteral("storage_serial_USB0042")));
-    QVERIFY(SimulatedMachine::plug(stick));
+    QVERIFY(SimulatedMachine().unplug(stick));
+    QVERIFY(SimulatedMachine().unplug(prefix + QStringLiteral("storage_serial_USB0042")));
+    QVERIFY(SimulatedMachine().plug(prefix + QStringLiteral("storage_serial_USB0042")));
+    QVERIFY(SimulatedMachine().plug(stick));
     QCOMPARE(model->rowCount(), udis(Device::listFromQuery(QStringLiteral("IS Block"))).count());
 }
 
@@ -211,12 +211,12 @@ void TestDeviceModel::rowsFollowListFromQuery()
 
     QStringList expected = listed;
     for (const QString &udi : listed) {
-        QVERIFY(SimulatedMachine::unplug(udi));
+        QVERIFY(SimulatedMachine().unplug(udi));
         expected.removeOne(udi);
         QCOMPARE(rows(model), expected);
     }
     for (const QString &udi : listed) {
-        QVERIFY(SimulatedMachine::plug(udi));
+        QVERIFY(SimulatedMachine().plug(udi));
         expected.append(udi);
         QCOMPARE(rows(model), expected);
     }
@@ -231,9 +231,9 @@ void TestDeviceModel::signalOrder()
     ModelLog log(model);
     QCOMPARE(rows(model).indexOf(stick), 1);
 
-    QVERIFY(SimulatedMachine::unplug(stick));
+    QVERIFY(SimulatedMachine().unplug(stick));
     QCOMPARE(log.take(), texts({"rowsAboutToBeRemoved(1,1)", "rowsRemoved(1,1)", "countChanged(3)"}));
-    QVERIFY(SimulatedMachine::plug(stick));
+    QVERIFY(SimulatedMachine().plug(stick));
     QCOMPARE(log.take(), texts({"rowsAboutToBeInserted(3,3)", "rowsInserted(3,3)", "countChanged(4)"}));
     // Only the row whose device changed; rows of other devices stay.
     QCOMPARE(rows(model).indexOf(home), 1);
@@ -242,8 +242,8 @@ void TestDeviceModel::signalOrder()
     QVERIFY(setMounted(home, false));
     QCOMPARE(log.take(), texts({"dataChanged(1,1)"}));
     // A device that is not in the set changes nothing.
-    QVERIFY(SimulatedMachine::unplug(prefix + QStringLiteral("acpi_BAT0")));
-    QVERIFY(SimulatedMachine::plug(prefix + QStringLiteral("acpi_BAT0")));
+    QVERIFY(SimulatedMachine().unplug(prefix + QStringLiteral("acpi_BAT0")));
+    QVERIFY(SimulatedMachine().plug(prefix + QStringLiteral("acpi_BAT0")));
     QCOMPARE(log.take(), QStringList());
     // A new query is one reset, whatever it holds.
     QVERIFY(model->setProperty("query", QStringLiteral("IS Battery")));
@@ -284,8 +284,8 @@ void TestDeviceModel::delegateSeesChangeInSameTurn()
         QObject *last = count > 0 ? delegateAt(count - 1) : nullptr;
         seen << QStringLiteral("%1 %2").arg(count).arg(last ? last->property("udi").toString() : QString());
     };
-    QVERIFY(SimulatedMachine::unplug(stick));
-    QVERIFY(SimulatedMachine::plug(stick));
+    QVERIFY(SimulatedMachine().unplug(stick));
+    QVERIFY(SimulatedMachine().plug(stick));
     QCOMPARE(seen, QStringList({QStringLiteral("3 ") + prefix + QStringLiteral("volume_uuid_feedface"),
                                 QStringLiteral("4 ") + stick}));
 

@@ -3,8 +3,7 @@
 // typed interfaces, and the frames are kept as PNGs beside the test (devicepanel.png is the
 // picture in the README).
 
-#include "simulatedmachine.h"
-
+#include <Hardel/SimulatedMachine>
 #include <Hardel/device.h>
 #include <Hardel/opticaldrive.h>
 #include <Hardel/storageaccess.h>
@@ -257,13 +256,13 @@ void TestDevicePanel::clickOnEjectReachesTheDrive()
 
 void TestDevicePanel::hotPlugAddsAndRemovesRows()
 {
-    QVERIFY(SimulatedMachine::unplug(stick));
-    QVERIFY(SimulatedMachine::unplug(stickDrive));
+    QVERIFY(SimulatedMachine().unplug(stick));
+    QVERIFY(SimulatedMachine().unplug(stickDrive));
     QCOMPARE(udisOf(shown(m_root, QStringLiteral("drive"))), QStringList{prefix + QStringLiteral("storage_model_DVDRW_GT30N")});
     QVERIFY(!rowFor(m_root, stick));
 
-    QVERIFY(SimulatedMachine::plug(stickDrive));
-    QVERIFY(SimulatedMachine::plug(stick));
+    QVERIFY(SimulatedMachine().plug(stickDrive));
+    QVERIFY(SimulatedMachine().plug(stick));
     QVERIFY(rowFor(m_root, stick));
     QCOMPARE(emblemOf(rowFor(m_root, stick)), QStringLiteral("emblem-mounted"));
     verifyNoWarnings();

@@ -3,9 +3,10 @@
 
 #include "devicesquery_p.h"
 #include "orderedudiset_p.h"
-#include "simulatedmachine.h"
 
+#include <Hardel/SimulatedMachine>
 #include <Hardel/device.h>
+#include <Hardel/devicenotifier.h>
 #include <Hardel/predicate.h>
 #include <Hardel/storageaccess.h>
 
@@ -63,7 +64,7 @@ private Q_SLOTS:
 void TestResultSetIndex::initTestCase()
 {
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_EXAMPLES_DIR "/machines/example.xml"));
-    QVERIFY(SimulatedMachine::manager());
+    QVERIFY(SimulatedMachine().manager());
 }
 
 void TestResultSetIndex::agreesWithPlainWalk_data()
@@ -132,15 +133,15 @@ void TestResultSetIndex::agreesWithPlainWalk()
         const QStringList words = step.split(QLatin1Char(' '));
         const QString udi = prefix + words.at(1);
         if (words.first() == QLatin1String("plug"))
-            QVERIFY(SimulatedMachine::plug(udi));
+            QVERIFY(SimulatedMachine().plug(udi));
         else if (words.first() == QLatin1String("unplug"))
-            QVERIFY(SimulatedMachine::unplug(udi));
+            QVERIFY(SimulatedMachine().unplug(udi));
         else if (words.first() == QLatin1String("mount"))
             QVERIFY2(setAccessible(udi, true), qPrintable(step));
         else if (words.first() == QLatin1String("unmount"))
             QVERIFY2(setAccessible(udi, false), qPrintable(step));
         else if (words.first() == QLatin1String("parent"))
-            QVERIFY(SimulatedMachine::setDeviceProperty(udi, QStringLiteral("parent"), QString(prefix + words.at(2))));
+            QVERIFY(SimulatedMachine().setProperty(udi, QStringLiteral("parent"), QString(prefix + words.at(2))));
         else
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         check(step);

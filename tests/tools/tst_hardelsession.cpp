@@ -4,6 +4,7 @@
 // hot-plug and typed signals in the same order.
 
 #include "../backends/linux/testbed.h"
+#include "../common/threadmanager.h"
 #include "deviceview.h"
 #include "hardelprocess.h"
 
@@ -15,7 +16,6 @@
 
 #include <Hardel/devicenotifier.h>
 #include <Hardel/private/linuxmanager.h>
-#include <Hardel/private/managerbase_p.h>
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -69,13 +69,6 @@ QByteArray fileContentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-LinuxManager *liveManager()
-{
-    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    const QList<QObject *> managers = base ? base->managerList() : QList<QObject *>();
-    return managers.isEmpty() ? nullptr : qobject_cast<LinuxManager *>(managers.constFirst());
-}
-
 QStringList lines(const QString &text)
 {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -126,7 +119,7 @@ void TestHardelSession::initTestCase()
     QVERIFY(m_testbed.addFile(QStringLiteral(HARDEL_TEST_DATA "/linux/laptop.umockdev")));
     QVERIFY(m_testbed.writeFile(QStringLiteral("/proc/cpuinfo"), cpuinfo));
     QVERIFY(m_testbed.writeFile(QStringLiteral("/proc/self/mountinfo"), baseMounts));
-    QVERIFY(liveManager());
+    QVERIFY(threadManager<LinuxManager>());
 }
 
 bool TestHardelSession::writeMounts(const QByteArray &table)
@@ -135,7 +128,7 @@ bool TestHardelSession::writeMounts(const QByteArray &table)
     if (!m_testbed.writeFile(QStringLiteral("/proc/self/mountinfo"), table)) {
         return false;
     }
-    liveManager()->reloadMountTable();
+    threadManager<LinuxManager>()->reloadMountTable();
     return true;
 }
 

@@ -31,6 +31,18 @@ const QByteArray session = "# hardel shell script written by hardel monitor, sta
                            "plug /org/brunto/hardel/fakehw/volume_sda2\n"
                            "plug /org/brunto/hardel/fakehw/volume_sda5\n"
                            "unmount /org/brunto/hardel/fakehw/volume_sda5\n";
+
+// One line on the test machine as its file describes it: a thread of its own has a machine of its own.
+bool replayOnFreshMachine(const QString &line, QString *error)
+{
+    bool replayed = false;
+    qputenv("HARDEL_FAKEHW", QFile::encodeName(testMachine()));
+    QThread *thread = QThread::create([&] { replayed = SessionReplay::replayLine(line, error); });
+    thread->start();
+    thread->wait();
+    delete thread;
+    return replayed;
+}
 }
 
 class TestSessionReplay : public QObject
@@ -41,6 +53,8 @@ private Q_SLOTS:
     void sameAsTheShell();
     void refusals_data();
     void refusals();
+    void refusedChangesGoOn_data();
+    void refusedChangesGoOn();
 };
 
 void TestSessionReplay::sameAsTheShell()
@@ -86,14 +100,25 @@ void TestSessionReplay::refusals()
     QFETCH(QString, line);
     QFETCH(QString, error);
     QString said;
-    bool replayed = true;
-    qputenv("HARDEL_FAKEHW", QFile::encodeName(testMachine()));
-    QThread *thread = QThread::create([&] { replayed = SessionReplay::replayLine(line, &said); });
-    thread->start();
-    thread->wait();
-    delete thread;
+    const bool replayed = replayOnFreshMachine(line, &said);
     QVERIFY(!replayed);
     QCOMPARE(said, error);
+}
+
+void TestSessionReplay::refusedChangesGoOn_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addRow("unmount of what is not mounted") << "unmount /org/brunto/hardel/fakehw/volume_sda5";
+    QTest::addRow("remove of a missing key") << "remove /org/brunto/hardel/fakehw/cpu0 nosuchkey";
+}
+
+void TestSessionReplay::refusedChangesGoOn()
+{
+    QFETCH(QString, line);
+    QString said;
+    const bool replayed = replayOnFreshMachine(line, &said);
+    QVERIFY2(replayed, qPrintable(said));
+    QVERIFY(said.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSessionReplay)

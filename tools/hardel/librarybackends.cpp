@@ -1,19 +1,14 @@
 #include "librarybackends.h"
 
-#include <Hardel/devicenotifier.h>
+#include <Hardel/private/devicemanager_p.h>
 #include <Hardel/private/fakemanager.h>
-#include <Hardel/private/managerbase_p.h>
 
 using namespace Hardel;
 using namespace Hardel::Tools;
 
 LibraryBackends::LibraryBackends()
 {
-    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    if (!base) {
-        return;
-    }
-    const QList<QObject *> managers = base->managerList();
+    const QList<QObject *> managers = DeviceManagerPrivate::instance()->managerList();
     for (QObject *manager : managers) {
         if (auto *backend = qobject_cast<Ifaces::DeviceManager *>(manager)) {
             m_prefixes << backend->managedPrefix();

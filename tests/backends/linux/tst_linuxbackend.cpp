@@ -1,6 +1,7 @@
 // The live Linux backend over a umockdev testbed of a laptop: what it lists, the values of every
 // typed interface, hot-plug, the mount table and lost events.
 
+#include "../../common/threadmanager.h"
 #include "testbed.h"
 
 #include <Hardel/Battery>
@@ -19,7 +20,6 @@
 #include <Hardel/StorageVolume>
 #include <Hardel/private/linuxmanager.h>
 #include <Hardel/private/linuxstorageaccess.h>
-#include <Hardel/private/managerbase_p.h>
 
 #include <Hardel/Ifaces/device.h>
 #include <Hardel/Ifaces/storageaccess.h>
@@ -82,13 +82,6 @@ QStringList interfaceNames(const Device &device)
     }
     return names;
 }
-
-LinuxManager *liveManager()
-{
-    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    const QList<QObject *> managers = base ? base->managerList() : QList<QObject *>();
-    return managers.isEmpty() ? nullptr : qobject_cast<LinuxManager *>(managers.constFirst());
-}
 }
 
 class TestLinuxBackend : public QObject
@@ -125,7 +118,6 @@ private Q_SLOTS:
     void perThreadManagers();
     void eventFlood();
 
-
 private:
     void waitForEarlierEvents();
 
@@ -154,7 +146,7 @@ void TestLinuxBackend::initTestCase()
     QVERIFY(m_testbed.addFile(QStringLiteral(HARDEL_TEST_DATA "/linux/laptop.umockdev")));
     QVERIFY(m_testbed.writeFile(QStringLiteral("/proc/cpuinfo"), cpuinfo));
     QVERIFY(m_testbed.writeFile(QStringLiteral("/proc/self/mountinfo"), laptopMounts));
-    QVERIFY(liveManager());
+    QVERIFY(threadManager<LinuxManager>());
 }
 
 void TestLinuxBackend::listing_data()
@@ -599,7 +591,7 @@ void TestLinuxBackend::batteryChange()
 
 void TestLinuxBackend::batteryRefreshTimer()
 {
-    LinuxManager *manager = liveManager();
+    LinuxManager *manager = threadManager<LinuxManager>();
     QCOMPARE(manager->powerSupplyInterval(), int(LinuxManager::defaultPowerSupplyInterval));
     manager->setPowerSupplyInterval(20);
     Device device(udi("power_supply/BAT0"));
@@ -711,7 +703,7 @@ void TestLinuxBackend::perThreadManagers()
         for (const Device &device : Device::allDevices()) {
             listed << device.udi();
         }
-        workerManager = liveManager();
+        workerManager = threadManager<LinuxManager>();
         QObject::connect(DeviceNotifier::instance(), &DeviceNotifier::deviceAdded, context, [&](const QString &udi) {
             QMutexLocker locker(&mutex);
             heard << udi + QLatin1Char('=') + (QThread::currentThread() == context->thread() ? QStringLiteral("worker") : QStringLiteral("other"))
@@ -727,7 +719,7 @@ void TestLinuxBackend::perThreadManagers()
         listed.sort(); // the order in which each learnt of its devices
         here.sort();
         QCOMPARE(listed, here);
-        QVERIFY(workerManager && workerManager != liveManager());
+        QVERIFY(workerManager && workerManager != threadManager<LinuxManager>());
     }
 
     Observer observer;

@@ -3,6 +3,7 @@
 
 #include "../../common/privatesystembus.h"
 #include "../../common/upowermock.h"
+#include "../../common/threadmanager.h"
 #include "testbed.h"
 
 #include "actioncommands.h"
@@ -16,7 +17,6 @@
 #include <Hardel/private/linuxmanager.h>
 #include <Hardel/private/linuxopticaldrive.h>
 #include <Hardel/private/linuxstorageaccess.h>
-#include <Hardel/private/managerbase_p.h>
 #include <Hardel/private/udisks2actions.h>
 #include <Hardel/private/udisks2client.h>
 
@@ -51,13 +51,6 @@ const QString stickBlock = QStringLiteral("/org/freedesktop/UDisks2/block_device
 const QString dvdDrive = QStringLiteral("/org/freedesktop/UDisks2/drives/DVD");
 const QByteArray udisksBlocks = "{\"blocks\": {\"sda1\": \"/org/freedesktop/UDisks2/drives/Stick\","
                                 " \"sr0\": \"/org/freedesktop/UDisks2/drives/DVD\"}}";
-
-LinuxManager *liveManager()
-{
-    auto *base = static_cast<ManagerBasePrivate *>(DeviceNotifier::instance()->qt_metacast("ManagerBasePrivate"));
-    const QList<QObject *> managers = base ? base->managerList() : QList<QObject *>();
-    return managers.isEmpty() ? nullptr : qobject_cast<LinuxManager *>(managers.constFirst());
-}
 
 const QByteArray rootOnly = "22 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n";
 const QByteArray stickMounted = rootOnly + "40 22 8:1 / /media/hardel/sda1 rw,nosuid shared:4 - vfat /dev/sda1 rw\n";
@@ -308,7 +301,7 @@ private Q_SLOTS:
     // when UPower leaves, the kernel's reading and its timer are back.
     void batteryFromUPower()
     {
-        LinuxManager *manager = liveManager();
+        LinuxManager *manager = threadManager<LinuxManager>();
         QVERIFY(manager);
         Device device(udi("power_supply/BAT0"));
         Battery *battery = device.as<Battery>();
