@@ -62,8 +62,12 @@ Device StorageAccessIndex::find(const QString &probe)
     }
     // Every mount path ends with the separator, so one that the probe starts with ends at one of
     // the probe's separators: try them from the last, the longest mount path first.
+    // One copy, cut shorter level by level: truncating a string of our own keeps its buffer.
+    QString key = probe;
+    key.detach();
     for (int end = probe.lastIndexOf(separator); end >= 0;) {
-        const auto it = m_byMountPath.constFind(probe.left(end + 1));
+        key.truncate(end + 1);
+        const auto it = m_byMountPath.constFind(key);
         if (it != m_byMountPath.constEnd()) {
             return it.value();
         }
