@@ -1,6 +1,7 @@
 // Device::storageAccessFromPath over the mount points of tests/data/storage-mounts.xml, laid
 // out inside a temporary directory so that the paths asked about exist.
 
+#include "messagecapture.h"
 #include "storagetesthelpers.h"
 
 #include <Hardel/Device>
@@ -15,7 +16,7 @@
 #include <QtTest/QTest>
 
 using namespace Hardel;
-using StorageTest::MessageLog;
+using MessageLog = TestCommon::MessageCapture;
 
 namespace
 {
@@ -95,7 +96,7 @@ void TestStorageAccessLookup::lookup()
     QFETCH(QString, path);
     QFETCH(QString, expected);
 
-    MessageLog messages;
+    MessageLog messages(MessageLog::Keep::Everything, MessageLog::PassOn::No);
     const Device found = Device::storageAccessFromPath(expand(path));
     if (expected.isEmpty()) {
         QVERIFY(!found.isValid());
@@ -103,7 +104,7 @@ void TestStorageAccessLookup::lookup()
         QCOMPARE(found.udi(), prefix + expected);
         QVERIFY(found.isValid());
     }
-    QVERIFY2(messages.entries.isEmpty(), qPrintable(messages.dump()));
+    QVERIFY2(messages.entries().isEmpty(), qPrintable(messages.dump()));
 }
 
 void TestStorageAccessLookup::missingPath_data()
@@ -122,13 +123,13 @@ void TestStorageAccessLookup::missingPath()
     QFETCH(QString, path);
     QFETCH(QString, quoted);
 
-    MessageLog messages;
+    MessageLog messages(MessageLog::Keep::Everything, MessageLog::PassOn::No);
     const Device found = Device::storageAccessFromPath(expand(path));
     QVERIFY(!found.isValid());
     QCOMPARE(found.udi(), QString());
 
-    QCOMPARE(messages.entries.size(), 1);
-    const MessageLog::Entry &entry = messages.entries.first();
+    QCOMPARE(messages.entries().size(), 1);
+    const MessageLog::Entry entry = messages.entries().first();
     QCOMPARE(entry.type, QtWarningMsg);
     QCOMPARE(entry.category, QStringLiteral("bx.hardel.frontend.devicemanager"));
     QCOMPARE(entry.text, QStringLiteral("Couldn't get StorageAccess for \"") + expand(quoted)
