@@ -168,7 +168,9 @@ void DeviceManagerPrivate::_k_destroyed(QObject *object)
 QList<Device> Device::allDevices()
 {
     QList<Device> list;
-    const QList<QObject *> backends = DeviceManagerPrivate::instance()->managerList();
+    // The registry once for the whole list, not once per handle: a large machine lists often.
+    DeviceManagerPrivate *registry = DeviceManagerPrivate::instance();
+    const QList<QObject *> backends = registry->managerList();
     for (QObject *backend : backends) {
         Ifaces::DeviceManager *manager = qobject_cast<Ifaces::DeviceManager *>(backend);
         if (!manager) {
@@ -177,7 +179,7 @@ QList<Device> Device::allDevices()
         const QStringList udis = manager->allUdis();
         list.reserve(list.size() + udis.size());
         for (const QString &udi : udis) {
-            list.append(Device(udi));
+            list.append(Device(registry->recordForUdi(udi)));
         }
     }
     return list;
