@@ -58,6 +58,12 @@ Device StorageAccessIndex::walk(const QString &probe)
 Device StorageAccessIndex::find(const QString &probe)
 {
     if (!m_built) {
+        // A program that asks once (a command-line tool) gets the walk, which keeps nothing;
+        // the index, which keeps every storage access alive, pays from the second look-up on.
+        if (!m_askedBefore) {
+            m_askedBefore = true;
+            return walk(probe);
+        }
         build();
     }
     // Every mount path ends with the separator, so one that the probe starts with ends at one of

@@ -26,11 +26,11 @@ class DeviceNotifier;
  * Device::storageAccessFromPath().
  *
  * Walking every storage access on each call costs as much as the machine has mounts; the index
- * answers with one hash look-up per directory level of the path instead. It is built on the first
- * look-up and dropped on any change that can alter an answer: a storage access plugged in, an
- * indexed device unplugged, mounted or unmounted, or one of its properties changed by a backend
- * that reports such changes. It holds a handle for each indexed device, so that the interfaces
- * whose signals it listens to stay alive while it does.
+ * answers with one hash look-up per directory level of the path instead. The first look-up of a
+ * thread walks; the index is built on the second and dropped on any change that can alter an
+ * answer: a storage access plugged in, an indexed device unplugged, mounted or unmounted, or one
+ * of its properties changed by a backend that reports such changes. It holds a handle for each
+ * indexed device, so that the interfaces whose signals it listens to stay alive while it does.
  */
 class HARDEL_EXPORT StorageAccessIndex : public QObject
 {
@@ -59,6 +59,7 @@ private:
     void onDeviceRemoved(const QString &udi);
 
     bool m_built = false;
+    bool m_askedBefore = false;
     // Mount path, with its trailing separator, to the first device listed at that path.
     QHash<QString, Device> m_byMountPath;
     // Every indexed device, whatever its mount path: their interfaces report the changes.

@@ -201,7 +201,8 @@ void TestStorageAccessLookup::indexAgreesWithWalk()
                 }
             }
         };
-        compareAll(QStringLiteral("loading")); // builds the index that the steps must keep right
+        // The first look-up walks, the second builds the index that the steps must keep right.
+        compareAll(QStringLiteral("loading"));
         for (const QString &step : qAsConst(steps)) {
             const QStringList words = expand(step).split(QLatin1Char(' '));
             const QString udi = prefix + words.value(1);
