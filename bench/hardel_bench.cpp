@@ -16,10 +16,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTemporaryFile>
 #include <QtCore/QXmlStreamReader>
 
 #ifdef HARDEL_BENCH_QML_DIR
@@ -42,7 +44,6 @@
 #endif
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -771,10 +772,21 @@ struct ChildRun {
     int status = -1;
 };
 
-// Runs @p program with @p args, output discarded, input empty; wall time and peak memory.
+// Runs @p program with @p args, output discarded, input empty; wall time and peak memory. The
+// peak comes from GNU time, which runs the program in a child of its own: a child spawned from
+// here would carry this process's own peak over into its count.
 ChildRun runChild(const QString &program, const QStringList &args, const QString &machineFile)
 {
+    static const QString timeProgram = QStringLiteral("/usr/bin/time");
+    static const bool haveTime = QFileInfo(timeProgram).isExecutable();
+    QTemporaryFile peakFile;
     std::vector<QByteArray> storage;
+    if (haveTime && peakFile.open()) {
+        for (const QString &arg : {timeProgram, QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("%M"),
+                                   QStringLiteral("-o"), peakFile.fileName()}) {
+            storage.push_back(QFile::encodeName(arg));
+        }
+    }
     storage.push_back(QFile::encodeName(program));
     for (const QString &arg : args) {
         storage.push_back(arg.toLocal8Bit());
@@ -797,14 +809,16 @@ ChildRun runChild(const QString &program, const QStringList &args, const QString
     pid_t pid = 0;
     if (posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
-        struct rusage usage = {};
-        if (wait4(pid, &status, 0, &usage) == pid) {
+        if (waitpid(pid, &status, 0) == pid) {
             run.ns = nanoseconds(start, Clock::now());
             run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            run.peakBytes = double(usage.ru_maxrss) * 1024;
         }
     }
     posix_spawn_file_actions_destroy(&actions);
+    if (peakFile.isOpen()) {
+        peakFile.seek(0);
+        run.peakBytes = peakFile.readAll().trimmed().toDouble() * 1024; // GNU time counts KiB
+    }
     return run;
 }
 
@@ -812,7 +826,7 @@ QString selfPath;
 
 // A hardel command at 100,000 devices in turns with a process that only loads the machine (this
 // program with --load-only): both start, load, do their part and exit, timed whole.
-void toolCommand(benchmark::State &state, const QStringList &args)
+void toolCommand(benchmark::State &state, const QStringList &args, int expectedStatus)
 {
 #ifdef HARDEL_BENCH_TOOL
     const int devices = int(state.range(0));
@@ -828,7 +842,7 @@ void toolCommand(benchmark::State &state, const QStringList &args)
         state,
         [&] {
             const ChildRun run = runChild(QStringLiteral(HARDEL_BENCH_TOOL), expanded, path);
-            failUnless(state, run.status == 0, "the command failed");
+            failUnless(state, run.status == expectedStatus, "the command ended with another status");
             peak = qMax(peak, run.peakBytes);
             return run.ns;
         },
@@ -843,14 +857,18 @@ void toolCommand(benchmark::State &state, const QStringList &args)
     state.counters["baseline_peak_bytes"] = basePeak;
 #else
     Q_UNUSED(args)
+    Q_UNUSED(expectedStatus)
     state.SkipWithError("the hardel tool is not built");
 #endif
 }
 
-// The bare load of a child process: make the registry, which loads the machine, and exit.
+// The bare load of a child process: make the registry, which loads the machine, and leave at
+// once, without tearing it down: a floor for any command, whichever way it exits.
 int loadOnly()
 {
-    return DeviceNotifier::instance() ? 0 : 1;
+    const bool loaded = DeviceNotifier::instance() != nullptr;
+    std::fflush(nullptr);
+    _exit(loaded ? 0 : 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -959,19 +977,25 @@ void registerBenchmarks()
     common(RegisterBenchmark("path/storageAccessFromPath", storageAccessFromPathIndexed)->Arg(100)->Arg(1000)->Arg(10000));
     common(RegisterBenchmark("path/plain_walk", storageAccessFromPathWalk)->Arg(100)->Arg(1000)->Arg(10000));
 
-    const std::pair<const char *, QStringList> commands[] = {
-        {"list", {QStringLiteral("list")}},
-        {"list_json", {QStringLiteral("list"), QStringLiteral("--json")}},
-        {"query", {QStringLiteral("query"), QStringLiteral("IS StorageVolume")}},
-        {"details", {QStringLiteral("details"), cycledUdi}},
-        {"storage", {QStringLiteral("storage"), QStringLiteral("/")}},
-        {"check", {QStringLiteral("check"), QStringLiteral("@FILE@")}},
-        {"shell", {QStringLiteral("shell")}},
+    struct Command {
+        const char *name;
+        QStringList args;
+        int status; // "storage": no volume of the generated machine is mounted where files exist
     };
-    for (const auto &command : commands) {
-        const QStringList args = command.second;
-        timing(RegisterBenchmark((std::string("tool/") + command.first + "_vs_bare_load").c_str(),
-                                 [args](benchmark::State &state) { toolCommand(state, args); })
+    const Command commands[] = {
+        {"list", {QStringLiteral("list")}, 0},
+        {"list_json", {QStringLiteral("list"), QStringLiteral("--json")}, 0},
+        {"query", {QStringLiteral("query"), QStringLiteral("IS StorageVolume")}, 0},
+        {"details", {QStringLiteral("details"), cycledUdi}, 0},
+        {"storage", {QStringLiteral("storage"), QStringLiteral("/")}, 1},
+        {"check", {QStringLiteral("check"), QStringLiteral("@FILE@")}, 0},
+        {"shell", {QStringLiteral("shell")}, 0},
+    };
+    for (const Command &command : commands) {
+        const QStringList args = command.args;
+        const int status = command.status;
+        timing(RegisterBenchmark((std::string("tool/") + command.name + "_vs_bare_load").c_str(),
+                                 [args, status](benchmark::State &state) { toolCommand(state, args, status); })
                    ->Arg(100000)
                    ->Iterations(1)
                    ->Repetitions(3),

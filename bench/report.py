@@ -85,7 +85,7 @@ def main():
             raise SystemExit("missing paired benchmark in %s: %s" % (sys.argv[1], name))
         return c["measured_ns"], c["baseline_ns"], c["ratio"]
 
-    def spread(name):
+    def ratio_spread(name):
         """Largest over smallest ratio of a pair over the repetitions."""
         lo, hi = counters["min"].get(name, {}), counters["max"].get(name, {})
         return hi.get("ratio", 0) / lo["ratio"] if lo.get("ratio") else 0
@@ -141,12 +141,12 @@ def main():
         a, b, r = pair(name)
         held = int(counters["median"][name].get("held_udis", 0))
         row("Hot-plug cycle with one result set of {:,} UDIs vs the same cycle with no set".format(held),
-            "100,000", fmt_time(a), fmt_time(b), "%.2f (spread %.2f)" % (r, spread(name)), "≤ 2", r <= 2)
+            "100,000", fmt_time(a), fmt_time(b), "%.2f (spread %.2f)" % (r, ratio_spread(name)), "≤ 2", r <= 2)
         previous = None
         for k in SETS:
             name = "hotplug/K_sets_vs_no_set/%d" % k
             a, b, r = pair(name)
-            s_ = spread(name)
+            s_ = ratio_spread(name)
             per_set = (a - b) / k
             row("Hot-plug cycle with K result sets vs no set (10,000 devices); spread over the repetitions",
                 "K = {:,}".format(k), fmt_time(a), fmt_time(b),
@@ -169,7 +169,7 @@ def main():
 
     per = {n: need("predicate/or_of_N_terms/%d" % n) for n in TERMS}
     growth = per[TERMS[-1]] / per[TERMS[0]]
-    row("Building an OR of N terms with p = p | q: t(%s) / t(%s) (linear: 4)"
+    row("Building an OR of N terms with p = p \\| q: t(%s) / t(%s) (linear: 4)"
         % ("{:,}".format(TERMS[-1]), "{:,}".format(TERMS[0])),
         " / ".join("{:,}".format(n) for n in TERMS), " / ".join(fmt_time(per[n]) for n in TERMS), "",
         "%.2f" % growth, "≤ 5", growth <= 5)
@@ -214,9 +214,12 @@ def main():
     ]
     lines += ["| %s |" % " | ".join(r) for r in rows]
     lines.append("")
+    if context.get("merged_runs"):
+        lines.append("Runs: %s." % context["merged_runs"])
+        lines.append("")
     if len(sys.argv) == 4:
         with open(sys.argv[3], encoding="utf-8") as f:
-            lines.append("The run (hardel_bench, all of the above): %s." % f.read().strip())
+            lines.append("The full run (hardel_bench, every benchmark above, 1,000,000 devices included): %s." % f.read().strip())
         lines.append("")
     lines.append("Limits missed: %s." % ("; ".join(missed) if missed else "none"))
     with open(sys.argv[2], "w", encoding="utf-8") as f:

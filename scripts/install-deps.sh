@@ -24,7 +24,7 @@ native_packages=(
     qtdeclarative5-dev qml-module-qttest qml-module-qtquick2 qml-module-qtquick-window2
     qtdeclarative5-dev-tools qml-module-qtquick-controls2 qml-module-qtquick-layouts
     qttools5-dev qttools5-dev-tools
-    libbenchmark-dev doxygen
+    libbenchmark-dev time doxygen
     clang libclang-rt-14-dev llvm-14 valgrind
 )
 # The armhf Qt packages are Multi-Arch: same, so they install beside the native ones (same
