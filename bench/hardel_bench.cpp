@@ -1,5 +1,6 @@
 // Costs that grow with the machine, each measured beside a baseline in the same run.
-// bench/run builds this in release mode, runs it and turns the results into bench/results.md.
+// bench/run builds this in release mode, runs it and turns the results into results.md (in the
+// build directory; bench/results.md with --update).
 
 #include "machinegenerator.h"
 #include "machinethread.h"
@@ -10,31 +11,43 @@
 #include <Hardel/predicate.h>
 #include <Hardel/private/fakemachinefile.h>
 #include <Hardel/private/fakemanager.h>
-
-#if HARDEL_BENCH_QUERY_SETS
-#include "devicesquery_p.h"
-#endif
+#include <Hardel/private/storageaccessindex_p.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
-#include <QtXml/QDomDocument>
+#include <QtCore/QTemporaryFile>
+#include <QtCore/QXmlStreamReader>
+
+#ifdef HARDEL_BENCH_QML_DIR
+#include <QtQml/QQmlComponent>
+#include <QtQml/QQmlEngine>
+#endif
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 using namespace Hardel;
 using namespace Hardel::Bench;
@@ -78,6 +91,41 @@ public:
     {
         file(devices);
         return m_stats.value(devices);
+    }
+
+    /// A machine of @p mounts mounted file systems at <dir>/mnt/NNNNN, each directory made, for
+    /// the path look-up. @p probes receives a file below each of 16 mount points spread over
+    /// them, made as well: the same number at every size, so that the file system's own caches
+    /// see the same work.
+    QString mountsFile(int mounts, QStringList *probes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("mounts-%1.xml").arg(mounts));
+        const QString root = m_dir.filePath(QStringLiteral("mnt"));
+        QByteArray xml = "<machine>\n";
+        for (int i = 0; i < mounts; ++i) {
+            const QString name = QString::number(i).rightJustified(5, QLatin1Char('0'));
+            const QString mountPoint = root + QLatin1Char('/') + name;
+            if (i % qMax(1, mounts / 16) == 0 && probes->size() < 16) {
+                const QString probe = mountPoint + QStringLiteral("/data/file");
+                QDir().mkpath(mountPoint + QStringLiteral("/data"));
+                probes->append(probe);
+                QFile(probe).open(QIODevice::WriteOnly);
+            } else {
+                QDir().mkpath(mountPoint);
+            }
+            xml += "<device udi=\"" + fakePrefix.toUtf8() + "/mnt" + name.toUtf8() + "\">"
+                   "<property key=\"interfaces\">Block,StorageVolume,StorageAccess</property>"
+                   "<property key=\"usage\">filesystem</property>"
+                   "<property key=\"isMounted\">true</property>"
+                   "<property key=\"mountPoint\">" + mountPoint.toUtf8() + "</property></device>\n";
+        }
+        xml += "</machine>\n";
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size()) {
+            std::fprintf(stderr, "hardel_bench: cannot write %s\n", qPrintable(path));
+            std::exit(2);
+        }
+        return path;
     }
 
 private:
@@ -160,6 +208,33 @@ void evictCaches()
 }
 
 const std::vector<int64_t> machineSizes = {1000, 10000, 100000};
+// Loading and memory also at a million devices: about 4 GB while it is loaded.
+const std::vector<int64_t> loadSizes = {1000, 10000, 100000, 1000000};
+
+// The UTF-8 bytes of the property keys and values of a machine file, per device: the text a
+// loaded device holds, whatever the form the loader keeps it in.
+double propertyTextPerDevice(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    QXmlStreamReader reader(&file);
+    qint64 bytes = 0;
+    qint64 devices = 0;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        if (reader.name() == QLatin1String("device")) {
+            ++devices;
+        } else if (reader.name() == QLatin1String("property")) {
+            bytes += reader.attributes().value(QLatin1String("key")).toUtf8().size();
+            bytes += reader.readElementText().toUtf8().size();
+        }
+    }
+    return devices > 0 ? double(bytes) / double(devices) : 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // A cost and its baseline, in turns
@@ -214,39 +289,62 @@ void settleHeap()
 #endif
 }
 
-double timedDomParse(benchmark::State &state, const QString &path)
+// What reading a machine file at least costs: every token of its bytes, nothing kept. The reader
+// and the file are made inside the timing and destroyed after it, as the listing's registry is.
+double timedTokenise(benchmark::State &state, const QString &path)
 {
     settleHeap();
+    std::unique_ptr<QFile> file;
+    std::unique_ptr<QXmlStreamReader> reader;
     const Clock::time_point start = Clock::now();
-    bool ok = false;
-    {
-        QFile file(path);
-        QDomDocument document;
-        ok = file.open(QIODevice::ReadOnly) && document.setContent(&file, false);
-        benchmark::DoNotOptimize(ok);
+    file.reset(new QFile(path));
+    bool ok = file->open(QIODevice::ReadOnly);
+    if (ok) {
+        reader.reset(new QXmlStreamReader(file.get()));
+        while (!reader->atEnd()) {
+            reader->readNext();
+        }
+        ok = !reader->hasError();
     }
     const Clock::time_point end = Clock::now();
-    failUnless(state, ok, "machine file does not parse");
+    failUnless(state, ok, "machine file does not tokenise");
     return nanoseconds(start, end);
 }
 
-void loadFakeManager(benchmark::State &state)
+// The true first Device::allDevices() of an application: in a thread that has no registry yet,
+// so that the call makes it and loads the file. The thread is started before the timing and the
+// list, registry and thread are destroyed after it; @p teardown receives that part.
+double timedFirstListing(benchmark::State &state, const QString &path, int devices, double *teardown)
+{
+    settleHeap();
+    auto machine = std::make_unique<MachineThread>(path, false, false);
+    std::unique_ptr<QList<Device>> listed;
+    double ns = 0;
+    machine->run([&] {
+        const Clock::time_point start = Clock::now();
+        listed.reset(new QList<Device>(Device::allDevices()));
+        ns = nanoseconds(start, Clock::now());
+    });
+    failUnless(state, listed->size() == devices, "wrong number of devices listed");
+    const Clock::time_point start = Clock::now();
+    machine->run([&] { listed.reset(); });
+    machine.reset();
+    *teardown += nanoseconds(start, Clock::now());
+    return ns;
+}
+
+void firstListing(benchmark::State &state)
 {
     const int devices = int(state.range(0));
     const QString path = machines().file(devices);
+    releaseMachine();
+    double teardown = 0;
     runPaired(
-        state,
-        [&] {
-            settleHeap();
-            const Clock::time_point start = Clock::now();
-            auto *manager = new Backends::Fake::FakeManager(nullptr, path);
-            const Clock::time_point end = Clock::now();
-            failUnless(state, manager->allUdis().size() == devices, "wrong number of devices loaded");
-            delete manager;
-            return nanoseconds(start, end);
-        },
-        [&] { return timedDomParse(state, path); });
+        state, [&] { return timedFirstListing(state, path, devices, &teardown); },
+        [&] { return timedTokenise(state, path); });
     state.counters["devices"] = devices;
+    state.counters["teardown_ns"] = teardown / double(state.iterations());
+    state.counters["file_bytes"] = double(QFileInfo(path).size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -276,39 +374,67 @@ double timedObjectBaseline(const QStringList &udis)
     return nanoseconds(start, Clock::now());
 }
 
-void allDevices(benchmark::State &state, bool holdFirstList)
+// One Device::allDevices(), the list destroyed inside the timing.
+double timedListing()
+{
+    const Clock::time_point start = Clock::now();
+    {
+        const QList<Device> list = Device::allDevices();
+        benchmark::DoNotOptimize(list.size());
+    }
+    return nanoseconds(start, Clock::now());
+}
+
+// Listing with nothing held: every record and backend object is made, and dropped again with
+// the list, against the objects and hash entries that needs at least.
+void allDevicesDropped(benchmark::State &state)
 {
     const int devices = int(state.range(0));
-    MachineThread &machine = machineFor(holdFirstList ? "allDevicesRepeat" : "allDevicesFirst", devices);
+    MachineThread &machine = machineFor("allDevicesDropped", devices);
     machine.run([&] {
         const QStringList udis = machine.manager()->allUdis();
-        const QList<Device> held = holdFirstList ? Device::allDevices() : QList<Device>();
         failUnless(state, Device::allDevices().size() == devices, "wrong number of devices listed");
         runPaired(
             state,
-            [&] {
-                // Without a held list, every record and backend object is made, and dropped
-                // again with the list.
-                const Clock::time_point start = Clock::now();
-                {
-                    const QList<Device> list = Device::allDevices();
-                    benchmark::DoNotOptimize(list.size());
-                }
-                return nanoseconds(start, Clock::now());
-            },
+            timedListing,
             [&] { return timedObjectBaseline(udis); });
     });
     state.counters["devices"] = devices;
 }
 
-void allDevicesFirst(benchmark::State &state)
-{
-    allDevices(state, false);
-}
-
+// Listing again while the first list is held: every record exists, so a listing is a look-up
+// and a handle per device, against N hash look-ups and N list appends (both lists made and
+// destroyed inside the timing).
 void allDevicesRepeat(benchmark::State &state)
 {
-    allDevices(state, true);
+    const int devices = int(state.range(0));
+    MachineThread &machine = machineFor("allDevicesRepeat", devices);
+    machine.run([&] {
+        const QStringList udis = machine.manager()->allUdis();
+        const QList<Device> held = Device::allDevices();
+        failUnless(state, held.size() == devices, "wrong number of devices listed");
+        QHash<QString, const void *> registry;
+        registry.reserve(udis.size());
+        for (int i = 0; i < udis.size(); ++i) {
+            registry.insert(udis.at(i), &held.at(i));
+        }
+        runPaired(
+            state,
+            timedListing,
+            [&] {
+                const Clock::time_point start = Clock::now();
+                {
+                    QList<const void *> list;
+                    list.reserve(udis.size());
+                    for (const QString &udi : udis) {
+                        list.append(registry.value(udi));
+                    }
+                    benchmark::DoNotOptimize(list.size());
+                }
+                return nanoseconds(start, Clock::now());
+            });
+    });
+    state.counters["devices"] = devices;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -441,45 +567,45 @@ void parsePredicates(benchmark::State &state)
 // ---------------------------------------------------------------------------------------------
 // Hot-plug with result sets listening
 
-#if HARDEL_BENCH_QUERY_SETS
-using ResultSet = QSharedPointer<DevicesQueryPrivate>;
-ResultSet makeResultSet(const QString &query)
-{
-    return DevicesQueryPrivate::sharedSetFor(query);
-}
-constexpr bool pluginSets = true;
-#else
-// What a QML result set does on hot-plug: re-check the predicate for an added device, drop a
-// removed one.
-class QuerySet : public QObject
+#ifdef HARDEL_BENCH_QML_DIR
+// Result sets as an application holds them: Devices elements of the QML plug-in, made by a QML
+// engine in the machine's thread. Each new query attaches its element to its set at once.
+class QmlResultSets
 {
 public:
-    explicit QuerySet(const QString &query)
-        : m_predicate(Predicate::fromString(query))
+    QmlResultSets()
+        : m_engine(new QQmlEngine)
     {
-        for (const Device &device : Device::listFromQuery(m_predicate)) {
-            m_udis.append(device.udi());
+        m_engine->addImportPath(QStringLiteral(HARDEL_BENCH_QML_DIR));
+        m_component.reset(new QQmlComponent(m_engine.get()));
+        m_component->setData("import org.brunto.hardel 1.0\nDevices {}\n", QUrl(QStringLiteral("sets.qml")));
+    }
+    ~QmlResultSets()
+    {
+        for (QObject *element : m_elements) {
+            delete element;
         }
-        connect(DeviceNotifier::instance(), &DeviceNotifier::deviceAdded, this, [this](const QString &udi) {
-            if (!m_udis.contains(udi) && m_predicate.matches(Device(udi))) {
-                m_udis.append(udi);
-            }
-        });
-        connect(DeviceNotifier::instance(), &DeviceNotifier::deviceRemoved, this,
-                [this](const QString &udi) { m_udis.removeAll(udi); });
+        m_component.reset();
+    }
+
+    /// Adds an element for @p query; its number of devices, or -1 when it cannot be made.
+    int add(const QString &query)
+    {
+        QObject *element = m_component->create();
+        if (!element) {
+            std::fprintf(stderr, "hardel_bench: %s\n", qPrintable(m_component->errorString()));
+            return -1;
+        }
+        m_elements.push_back(element);
+        element->setProperty("query", query);
+        return element->property("count").toInt();
     }
 
 private:
-    const Predicate m_predicate;
-    QStringList m_udis;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQmlComponent> m_component;
+    std::vector<QObject *> m_elements;
 };
-using ResultSet = QSharedPointer<QuerySet>;
-ResultSet makeResultSet(const QString &query)
-{
-    return ResultSet(new QuerySet(query));
-}
-constexpr bool pluginSets = false;
-#endif
 
 // Distinct queries of the kinds a desktop shell and its applets keep open.
 QString setQuery(int index, const MachineStats &stats)
@@ -502,37 +628,247 @@ QString setQuery(int index, const MachineStats &stats)
     }
 }
 
-struct HotPlugFixture {
-    std::vector<ResultSet> sets;
-};
+const QString cycledUdi = fakePrefix + QStringLiteral("/host00000/disk0000/part01");
+constexpr int cyclesPerTurn = 50;
 
-void hotPlugCycle(benchmark::State &state)
+// Unplugs and plugs the cycled volume back cyclesPerTurn times in @p machine's thread; the
+// nanoseconds of one cycle.
+double timedCycles(benchmark::State &state, MachineThread &machine)
 {
-    const int devices = 10000;
-    const int setCount = int(state.range(0));
-    MachineThread &machine = machineFor("hotPlug/" + std::to_string(setCount), devices);
-    const MachineStats stats = machines().stats(devices);
-    const QString udi = fakePrefix + QStringLiteral("/host00000/disk0000/part01");
+    double ns = 0;
     machine.run([&] {
-        if (!machine.fixture) {
-            auto fixture = std::make_shared<HotPlugFixture>();
-            for (int i = 0; i < setCount; ++i) {
-                fixture->sets.push_back(makeResultSet(setQuery(i, stats)));
-            }
-            machine.fixture = fixture;
-        }
         Backends::Fake::FakeManager *manager = machine.manager();
-        failUnless(state, manager && manager->loadedDevice(udi), "the cycled device is missing");
-        for (auto _ : state) {
-            manager->unplug(udi);
-            manager->plug(udi);
+        if (!manager || !manager->loadedDevice(cycledUdi)) {
+            state.SkipWithError("the cycled device is missing");
+            return;
+        }
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < cyclesPerTurn; ++i) {
+            manager->unplug(cycledUdi);
+            manager->plug(cycledUdi);
             // What the event loop would do next: records that hot-plug let go are deleted.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        ns = nanoseconds(start, Clock::now());
     });
-    state.counters["sets"] = setCount;
+    return ns / cyclesPerTurn;
+}
+
+// A hot-plug cycle on a machine whose thread holds result sets, in turns with the same cycle on
+// the same machine loaded in a second thread that holds none.
+void hotPlugPaired(benchmark::State &state, int devices, const std::function<int(QmlResultSets &)> &makeSets)
+{
+    releaseMachine();
+    MachineThread withSets(machines().file(devices));
+    MachineThread withoutSets(machines().file(devices));
+    int held = 0;
+    withSets.run([&] {
+        auto sets = std::make_shared<QmlResultSets>();
+        held = makeSets(*sets);
+        withSets.fixture = sets;
+    });
+    failUnless(state, held >= 0, "a result set cannot be made");
+    runPaired(state, [&] { return timedCycles(state, withSets); }, [&] { return timedCycles(state, withoutSets); });
     state.counters["devices"] = devices;
-    state.counters["plugin_sets"] = pluginSets ? 1 : 0;
+    state.counters["held_udis"] = held;
+}
+
+// One set holding every volume: about 80% of the machine.
+void hotPlugLargeSet(benchmark::State &state)
+{
+    hotPlugPaired(state, int(state.range(0)),
+                  [](QmlResultSets &sets) { return sets.add(QStringLiteral("IS StorageVolume")); });
+}
+
+// K small sets, each its own query.
+void hotPlugManySets(benchmark::State &state)
+{
+    const int devices = 10000;
+    const int setCount = int(state.range(0));
+    const MachineStats stats = machines().stats(devices);
+    hotPlugPaired(
+        state, devices,
+        [&](QmlResultSets &sets) {
+            int held = 0;
+            for (int i = 0; i < setCount; ++i) {
+                const int count = sets.add(setQuery(i, stats));
+                if (count < 0) {
+                    return -1;
+                }
+                held += count;
+            }
+            return held;
+        });
+    state.counters["sets"] = setCount;
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Path look-up
+
+void storageAccessFromPath(benchmark::State &state, bool walk)
+{
+    const int mounts = int(state.range(0));
+    QStringList probes;
+    const QString path = machines().mountsFile(mounts, &probes);
+    releaseMachine();
+    MachineThread machine(path);
+    machine.run([&] {
+        // The answer is the mount the probe lies in; the first call also builds the index.
+        const QString expected = fakePrefix + QStringLiteral("/mnt00000");
+        failUnless(state, Device::storageAccessFromPath(probes.first()).udi() == expected, "wrong device found");
+        QStringList withSeparator;
+        for (const QString &probe : qAsConst(probes)) {
+            withSeparator.append(probe + QLatin1Char('/'));
+        }
+        int i = 0;
+        for (auto _ : state) {
+            const Device found = walk ? StorageAccessIndex::walk(withSeparator.at(i))
+                                      : Device::storageAccessFromPath(probes.at(i));
+            benchmark::DoNotOptimize(found.udi().size());
+            i = (i + 1) % probes.size();
+        }
+    });
+    state.counters["mounts"] = mounts;
+}
+
+void storageAccessFromPathIndexed(benchmark::State &state)
+{
+    storageAccessFromPath(state, false);
+}
+
+void storageAccessFromPathWalk(benchmark::State &state)
+{
+    storageAccessFromPath(state, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building a predicate
+
+// An OR of N terms built the way application code writes it, p = p | q.
+void buildOr(benchmark::State &state)
+{
+    const int terms = int(state.range(0));
+    std::vector<Predicate> parts;
+    for (int i = 0; i < terms; ++i) {
+        parts.emplace_back(DeviceInterface::Processor, QStringLiteral("number"), i);
+    }
+    for (auto _ : state) {
+        Predicate p = parts.front();
+        for (int i = 1; i < terms; ++i) {
+            p = p | parts[size_t(i)];
+        }
+        benchmark::DoNotOptimize(p.isValid());
+    }
+    state.counters["terms"] = terms;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The hardel tool
+
+struct ChildRun {
+    double ns = 0;
+    double peakBytes = 0;
+    int status = -1;
+};
+
+// Runs @p program with @p args, output discarded, input empty; wall time and peak memory. The
+// peak comes from GNU time, which runs the program in a child of its own: a child spawned from
+// here would carry this process's own peak over into its count.
+ChildRun runChild(const QString &program, const QStringList &args, const QString &machineFile)
+{
+    static const QString timeProgram = QStringLiteral("/usr/bin/time");
+    static const bool haveTime = QFileInfo(timeProgram).isExecutable();
+    QTemporaryFile peakFile;
+    std::vector<QByteArray> storage;
+    if (haveTime && peakFile.open()) {
+        for (const QString &arg : {timeProgram, QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("%M"),
+                                   QStringLiteral("-o"), peakFile.fileName()}) {
+            storage.push_back(QFile::encodeName(arg));
+        }
+    }
+    storage.push_back(QFile::encodeName(program));
+    for (const QString &arg : args) {
+        storage.push_back(arg.toLocal8Bit());
+    }
+    std::vector<char *> argv;
+    for (QByteArray &arg : storage) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    qputenv("HARDEL_FAKEHW", QFile::encodeName(machineFile));
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ChildRun run;
+    settleHeap();
+    const Clock::time_point start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid) {
+            run.ns = nanoseconds(start, Clock::now());
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (peakFile.isOpen()) {
+        peakFile.seek(0);
+        run.peakBytes = peakFile.readAll().trimmed().toDouble() * 1024; // GNU time counts KiB
+    }
+    return run;
+}
+
+QString selfPath;
+
+// A hardel command at 100,000 devices in turns with a process that only loads the machine (this
+// program with --load-only): both start, load, do their part and exit, timed whole.
+void toolCommand(benchmark::State &state, const QStringList &args, int expectedStatus)
+{
+#ifdef HARDEL_BENCH_TOOL
+    const int devices = int(state.range(0));
+    const QString path = machines().file(devices);
+    releaseMachine();
+    QStringList expanded;
+    for (const QString &arg : args) {
+        expanded.append(arg == QLatin1String("@FILE@") ? path : arg);
+    }
+    double peak = 0;
+    double basePeak = 0;
+    runPaired(
+        state,
+        [&] {
+            const ChildRun run = runChild(QStringLiteral(HARDEL_BENCH_TOOL), expanded, path);
+            failUnless(state, run.status == expectedStatus, "the command ended with another status");
+            peak = qMax(peak, run.peakBytes);
+            return run.ns;
+        },
+        [&] {
+            const ChildRun run = runChild(selfPath, {QStringLiteral("--load-only")}, path);
+            failUnless(state, run.status == 0, "the bare load failed");
+            basePeak = qMax(basePeak, run.peakBytes);
+            return run.ns;
+        });
+    state.counters["devices"] = devices;
+    state.counters["peak_bytes"] = peak;
+    state.counters["baseline_peak_bytes"] = basePeak;
+#else
+    Q_UNUSED(args)
+    Q_UNUSED(expectedStatus)
+    state.SkipWithError("the hardel tool is not built");
+#endif
+}
+
+// The bare load of a child process: make the registry, which loads the machine, and leave at
+// once, without tearing it down: a floor for any command, whichever way it exits.
+int loadOnly()
+{
+    const bool loaded = DeviceNotifier::instance() != nullptr;
+    std::fflush(nullptr);
+    _exit(loaded ? 0 : 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -570,6 +906,7 @@ void memoryPerDevice(benchmark::State &state)
     state.counters["rss_per_device_trimmed"] = trimmed;
     state.counters["heap_per_device"] = heap;
     state.counters["rss_per_device_listed"] = listed;
+    state.counters["property_text_per_device"] = propertyTextPerDevice(path);
 }
 
 namespace
@@ -577,6 +914,11 @@ namespace
 double minimum(const std::vector<double> &values)
 {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+double maximum(const std::vector<double> &values)
+{
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
 }
 }
 
@@ -586,7 +928,8 @@ void registerBenchmarks()
     // The fastest repetition too: other processes only ever add time. A pair of a cost and its
     // baseline is timed by hand, both sides in turns.
     const auto timing = [](benchmark::internal::Benchmark *b, bool byHand) {
-        b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
+        // The largest too, for the spread of a ratio over the repetitions.
+        b->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
         return byHand ? b->UseManualTime() : b->UseRealTime();
     };
     const auto common = [&timing](benchmark::internal::Benchmark *b) { return timing(b, false); };
@@ -599,12 +942,18 @@ void registerBenchmarks()
     const auto sized = [&](benchmark::internal::Benchmark *b) { return timing(sizes(b), false); };
     const auto paired = [&](benchmark::internal::Benchmark *b) { return timing(sizes(b), true); };
 
-    RegisterBenchmark("memory/per_device", memoryPerDevice)->Arg(100000)->Iterations(1)->Repetitions(1);
+    for (const int64_t n : {int64_t(100000), int64_t(1000000)}) {
+        RegisterBenchmark("memory/per_device", memoryPerDevice)->Arg(n)->Iterations(1)->Repetitions(1);
+    }
 
-    paired(RegisterBenchmark("load/FakeManager_vs_QDomDocument", loadFakeManager));
+    // A million devices load for about a minute: three repetitions there.
+    for (const int64_t n : loadSizes) {
+        timing(RegisterBenchmark("load/first_allDevices_vs_QXmlStreamReader", firstListing)->Arg(n), true)
+            ->Repetitions(n >= 1000000 ? 3 : 5);
+    }
 
-    paired(RegisterBenchmark("allDevices/first_vs_2N_QObjects_N_inserts", allDevicesFirst));
-    paired(RegisterBenchmark("allDevices/repeat_held_vs_2N_QObjects_N_inserts", allDevicesRepeat));
+    paired(RegisterBenchmark("allDevices/dropped_vs_2N_QObjects_N_inserts", allDevicesDropped));
+    paired(RegisterBenchmark("allDevices/repeat_held_vs_N_lookups_N_appends", allDevicesRepeat));
 
     sized(RegisterBenchmark("query/volume_property", queryVolumeProperty));
     // Fixed counts: each iteration also spends untimed milliseconds evicting the caches.
@@ -618,15 +967,52 @@ void registerBenchmarks()
     sized(RegisterBenchmark("query/drives_in_use_cold", queryDrivesInUseCold))->Iterations(3)->Repetitions(1);
 
     timing(RegisterBenchmark("parse/Predicate_fromString_vs_QJsonDocument", parsePredicates), true);
+    common(RegisterBenchmark("predicate/or_of_N_terms", buildOr)->Arg(500)->Arg(1000)->Arg(2000));
 
-    common(RegisterBenchmark("hotplug/cycle", hotPlugCycle)->Arg(0)->Arg(10)->Arg(100)->Arg(1000));
+#ifdef HARDEL_BENCH_QML_DIR
+    timing(RegisterBenchmark("hotplug/large_set_vs_no_set", hotPlugLargeSet)->Arg(100000), true);
+    timing(RegisterBenchmark("hotplug/K_sets_vs_no_set", hotPlugManySets)->Arg(10)->Arg(100)->Arg(1000), true);
+#endif
+
+    common(RegisterBenchmark("path/storageAccessFromPath", storageAccessFromPathIndexed)->Arg(100)->Arg(1000)->Arg(10000));
+    common(RegisterBenchmark("path/plain_walk", storageAccessFromPathWalk)->Arg(100)->Arg(1000)->Arg(10000));
+
+    struct Command {
+        const char *name;
+        QStringList args;
+        int status; // "storage": no volume of the generated machine is mounted where files exist
+    };
+    const Command commands[] = {
+        {"list", {QStringLiteral("list")}, 0},
+        {"list_json", {QStringLiteral("list"), QStringLiteral("--json")}, 0},
+        {"query", {QStringLiteral("query"), QStringLiteral("IS StorageVolume")}, 0},
+        {"details", {QStringLiteral("details"), cycledUdi}, 0},
+        {"storage", {QStringLiteral("storage"), QStringLiteral("/")}, 1},
+        {"check", {QStringLiteral("check"), QStringLiteral("@FILE@")}, 0},
+        {"shell", {QStringLiteral("shell")}, 0},
+    };
+    for (const Command &command : commands) {
+        const QStringList args = command.args;
+        const int status = command.status;
+        timing(RegisterBenchmark((std::string("tool/") + command.name + "_vs_bare_load").c_str(),
+                                 [args, status](benchmark::State &state) { toolCommand(state, args, status); })
+                   ->Arg(100000)
+                   ->Iterations(1)
+                   ->Repetitions(3),
+               true);
+    }
 }
 }
 
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(messageHandler);
+    if (argc == 2 && std::strcmp(argv[1], "--load-only") == 0) {
+        QCoreApplication app(argc, argv);
+        return loadOnly();
+    }
     QCoreApplication app(argc, argv);
+    selfPath = QCoreApplication::applicationFilePath();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
@@ -636,8 +1022,11 @@ int main(int argc, char **argv)
     benchmark::AddCustomContext("machine_seed", std::to_string(MachineGenerator::defaultSeed));
     benchmark::AddCustomContext("hardel_build_type", HARDEL_BENCH_BUILD_TYPE);
     benchmark::AddCustomContext("qt_version", qVersion());
-    benchmark::AddCustomContext("query_sets",
-                                pluginSets ? "DevicesQueryPrivate" : "DeviceNotifier + Predicate::matches");
+#ifdef HARDEL_BENCH_QML_DIR
+    benchmark::AddCustomContext("query_sets", "Devices elements of the QML plug-in");
+#else
+    benchmark::AddCustomContext("query_sets", "none: the QML plug-in is not built");
+#endif
     benchmark::RunSpecifiedBenchmarks();
     releaseMachine();
     benchmark::Shutdown();

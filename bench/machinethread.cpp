@@ -15,15 +15,18 @@ namespace Hardel
 {
 namespace Bench
 {
-MachineThread::MachineThread(const QString &machineFile, bool settleHeap)
+MachineThread::MachineThread(const QString &machineFile, bool settleHeap, bool loadNow)
     : m_thread(new QThread)
     , m_context(new QObject)
 {
     m_context->moveToThread(m_thread);
     m_thread->start();
-    run([this, machineFile, settleHeap] {
+    run([this, machineFile, settleHeap, loadNow] {
         // The registry reads the variable when it is made, which happens here, in this thread.
         qputenv("HARDEL_FAKEHW", QFile::encodeName(machineFile));
+        if (!loadNow) {
+            return;
+        }
         m_manager = SimulatedMachine().manager();
 #ifdef __GLIBC__
         // The parsed document's memory went to the allocator's free lists; the first large free

@@ -31,7 +31,9 @@ class MachineThread
 public:
     /// Loads @p machineFile in a new thread. With @p settleHeap, the memory the parse left
     /// behind goes back to the system first, so that measured loops start from a steady heap.
-    explicit MachineThread(const QString &machineFile, bool settleHeap = true);
+    /// Without @p loadNow the thread has no registry yet: the first call into the library in
+    /// run() makes it and loads the file.
+    explicit MachineThread(const QString &machineFile, bool settleHeap = true, bool loadNow = true);
     ~MachineThread();
 
     /// Runs @p work in the machine's thread and waits for it.

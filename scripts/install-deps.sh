@@ -25,7 +25,7 @@ native_packages=(
     qtdeclarative5-dev-tools qml-module-qtquick-controls2 qml-module-qtquick-layouts
     qmlscene libqt5svg5
     qttools5-dev qttools5-dev-tools
-    libbenchmark-dev doxygen
+    libbenchmark-dev time doxygen
     clang libclang-rt-14-dev llvm-14 valgrind
     libudev-dev umockdev libumockdev-dev gir1.2-umockdev-1.0 util-linux
     # the live backend's D-Bus tests (a private bus, python-dbusmock) and the service

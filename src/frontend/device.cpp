@@ -177,6 +177,11 @@ Device::Device(const QString &udi)
 {
 }
 
+Device::Device(DevicePrivate *record)
+    : d(record)
+{
+}
+
 Device::Device(const Device &device) = default;
 
 Device::~Device() = default;

@@ -145,6 +145,9 @@ public:
     static Device storageAccessFromPath(const QString &path);
 
 private:
+    /// A handle on @p record, taken from a registry already at hand.
+    explicit Device(DevicePrivate *record);
+
     /// The typed frontend interface of @p type around @p backendObject, or null (one row per type).
     static DeviceInterface *createFrontendInterface(DeviceInterface::Type type, QObject *backendObject);
 

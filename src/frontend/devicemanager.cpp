@@ -2,6 +2,7 @@
 
 #include <Hardel/device.h>
 #include <Hardel/private/device_p.h>
+#include <Hardel/private/storageaccessindex_p.h>
 
 #include <Hardel/Ifaces/device.h>
 #include <Hardel/Ifaces/devicemanager.h>
@@ -47,6 +48,9 @@ DeviceManagerPrivate::~DeviceManagerPrivate()
     for (QObject *backend : backends) {
         disconnect(backend, nullptr, this, nullptr);
     }
+    // Its handles let go of their records while the registry can still be told.
+    delete m_storageAccessIndex;
+    m_storageAccessIndex = nullptr;
 
     // Records kept only by their interface cache (or waiting for a deferred deletion) go now.
     // Records that a handle still holds outlive the registry: they lose their backend objects,
@@ -100,6 +104,14 @@ DevicePrivate *DeviceManagerPrivate::recordForUdi(const QString &udi)
         m_devicesMap.reserve(m_roomFor);
     }
     return record;
+}
+
+StorageAccessIndex *DeviceManagerPrivate::storageAccessIndex()
+{
+    if (!m_storageAccessIndex) {
+        m_storageAccessIndex = new StorageAccessIndex(this);
+    }
+    return m_storageAccessIndex;
 }
 
 QObject *DeviceManagerPrivate::backendDeviceFor(const QString &udi)
@@ -161,7 +173,9 @@ void DeviceManagerPrivate::_k_destroyed(QObject *object)
 QList<Device> Device::allDevices()
 {
     QList<Device> list;
-    const QList<QObject *> backends = DeviceManagerPrivate::instance()->managerList();
+    // The registry once for the whole list, not once per handle: a large machine lists often.
+    DeviceManagerPrivate *registry = DeviceManagerPrivate::instance();
+    const QList<QObject *> backends = registry->managerList();
     for (QObject *backend : backends) {
         Ifaces::DeviceManager *manager = qobject_cast<Ifaces::DeviceManager *>(backend);
         if (!manager) {
@@ -170,7 +184,7 @@ QList<Device> Device::allDevices()
         const QStringList udis = manager->allUdis();
         list.reserve(list.size() + udis.size());
         for (const QString &udi : udis) {
-            list.append(Device(udi));
+            list.append(Device(registry->recordForUdi(udi)));
         }
     }
     return list;

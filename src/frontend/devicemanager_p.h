@@ -20,6 +20,7 @@
 namespace Hardel
 {
 class DevicePrivate;
+class StorageAccessIndex;
 
 /// The per-thread device registry: one record per UDI, hot-plug re-announced as DeviceNotifier.
 class HARDEL_EXPORT DeviceManagerPrivate : public DeviceNotifier, public ManagerBasePrivate
@@ -38,6 +39,9 @@ public:
     DevicePrivate *recordForUdi(const QString &udi);
     QObject *backendDeviceFor(const QString &udi);
 
+    /// The thread's index of mounted file systems, made on first use.
+    StorageAccessIndex *storageAccessIndex();
+
     /// Drops the entry of @p record; a record calls it from its destructor.
     void forgetRecord(DevicePrivate *record);
 
@@ -53,6 +57,8 @@ private:
     // The most records the registry has held: the hash keeps room for as many, so that
     // listing a large machine again and again does not shrink and regrow it each time.
     int m_roomFor = 0;
+    // Holds handles of the storage accesses it indexes: it goes before the records do.
+    StorageAccessIndex *m_storageAccessIndex = nullptr;
 };
 }
 

@@ -1,6 +1,6 @@
 #include <Hardel/device.h>
-#include <Hardel/storageaccess.h>
-#include <Hardel/storagevolume.h>
+#include <Hardel/private/devicemanager_p.h>
+#include <Hardel/private/storageaccessindex_p.h>
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
@@ -10,11 +10,6 @@ namespace
 Q_LOGGING_CATEGORY(lcDeviceManager, "bx.hardel.frontend.devicemanager", QtWarningMsg)
 
 const QChar separator = QLatin1Char('/');
-
-QString withTrailingSeparator(const QString &path)
-{
-    return path.endsWith(separator) ? path : path + separator;
-}
 }
 
 using namespace Hardel;
@@ -30,27 +25,6 @@ Device Device::storageAccessFromPath(const QString &path)
     }
 
     // The appended separator keeps /media/disk from matching /media/disk2.
-    const QString probe = withTrailingSeparator(path);
-
-    Device best;
-    int bestLength = 0;
-    const QList<Device> candidates = listFromType(DeviceInterface::StorageAccess, QString());
-    for (Device candidate : candidates) {
-        if (const StorageVolume *volume = candidate.as<StorageVolume>()) {
-            if (volume->usage() != StorageVolume::FileSystem) {
-                continue;
-            }
-        }
-        const StorageAccess *access = candidate.as<StorageAccess>();
-        if (!access) {
-            continue;
-        }
-        const QString mountPath = withTrailingSeparator(access->filePath());
-        // Strictly longer only: among equal mount paths the first device listed wins.
-        if (mountPath.length() > bestLength && probe.startsWith(mountPath)) {
-            best = candidate;
-            bestLength = mountPath.length();
-        }
-    }
-    return best;
+    const QString probe = path.endsWith(separator) ? path : path + separator;
+    return DeviceManagerPrivate::instance()->storageAccessIndex()->find(probe);
 }

@@ -7,6 +7,8 @@
 #include <Hardel/DeviceNotifier>
 #include <Hardel/SimulatedMachine>
 
+#include "messagecapture.h"
+
 #include <QtCore/QDir>
 #include <QtGui/QImage>
 #include <QtQml/QQmlEngine>
@@ -25,18 +27,7 @@ namespace
 const QString battery = QStringLiteral("/org/brunto/hardel/fakehw/acpi_BAT0");
 
 // Warnings seen while the window is made and used: the example must load and run without any.
-QStringList s_warnings;
-QtMessageHandler s_previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
-        s_warnings.append(message);
-    }
-    if (s_previousHandler) {
-        s_previousHandler(type, context, message);
-    }
-}
+std::unique_ptr<TestCommon::MessageCapture> s_warnings;
 
 QList<QObject *> objectsWith(QObject *root, const char *property)
 {
@@ -106,7 +97,7 @@ private:
 
 void TestQmlExample::initTestCase()
 {
-    s_previousHandler = qInstallMessageHandler(recordWarnings);
+    s_warnings.reset(new TestCommon::MessageCapture);
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_EXAMPLES_DIR "/machines/example.xml"));
     // The software renderer needs no GPU or OpenGL, which offscreen runs lack.
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
@@ -152,20 +143,21 @@ void TestQmlExample::initTestCase()
 
 void TestQmlExample::init()
 {
-    s_warnings.clear();
+    s_warnings->clear();
 }
 
 void TestQmlExample::cleanupTestCase()
 {
-    s_warnings.clear();
+    s_warnings->clear();
     m_view.reset();
-    qInstallMessageHandler(s_previousHandler);
-    QVERIFY2(s_warnings.isEmpty(), qPrintable(s_warnings.join(QLatin1Char('\n'))));
+    const QStringList warnings = s_warnings->take();
+    s_warnings.reset();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 void TestQmlExample::verifyNoWarnings()
 {
-    const QStringList warnings = std::exchange(s_warnings, {});
+    const QStringList warnings = s_warnings->take();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
@@ -245,8 +237,8 @@ void TestQmlExample::showsMatchingDevices()
     setQuery(query);
     if (!parses) {
         // The parser's one warning, and nothing else.
-        QCOMPARE(s_warnings, QStringList{QStringLiteral("ERROR from hardel predicate parser: syntax error")});
-        s_warnings.clear();
+        QCOMPARE(s_warnings->texts(), QStringList{QStringLiteral("ERROR from hardel predicate parser: syntax error")});
+        s_warnings->clear();
     }
 
     QStringList expected;

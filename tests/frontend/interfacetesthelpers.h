@@ -34,34 +34,4 @@ inline QVariant plainValue(const QVariant &value)
     return value;
 }
 
-// Collects every warning of the message log while it lives, passing all messages on; the
-// library must not warn on any path these tests take.
-class WarningRecorder
-{
-public:
-    WarningRecorder() { s_previous = qInstallMessageHandler(&WarningRecorder::handle); }
-    ~WarningRecorder() { qInstallMessageHandler(s_previous); }
-
-    static QStringList take()
-    {
-        QStringList warnings;
-        warnings.swap(s_warnings);
-        return warnings;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg) {
-            s_warnings << message;
-        }
-        if (s_previous) {
-            s_previous(type, context, message);
-        }
-    }
-
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QStringList s_warnings;
-};
-
 #endif

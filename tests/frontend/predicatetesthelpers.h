@@ -9,7 +9,6 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
-#include <mutex>
 
 namespace PredicateTest
 {
@@ -43,65 +42,6 @@ inline QString dump(const Hardel::Predicate &p)
     }
     return QStringLiteral("kind %1").arg(int(p.type()));
 }
-
-/**
- * Records every message logged (from any thread) while it lives, and passes each on to the
- * handler that was installed before, so that QTest::ignoreMessage keeps working.
- */
-class MessageRecorder
-{
-public:
-    /// With @p forward false, messages are only recorded, not shown.
-    explicit MessageRecorder(bool forward = true)
-        : m_forward(forward)
-    {
-        const std::lock_guard<std::mutex> lock(mutex());
-        instance() = this;
-        m_previous = qInstallMessageHandler(&MessageRecorder::handler);
-    }
-    ~MessageRecorder()
-    {
-        const std::lock_guard<std::mutex> lock(mutex());
-        qInstallMessageHandler(m_previous);
-        instance() = nullptr;
-    }
-    QStringList messages() const
-    {
-        const std::lock_guard<std::mutex> lock(mutex());
-        return m_messages;
-    }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        QtMessageHandler previous = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(mutex());
-            if (MessageRecorder *self = instance()) {
-                self->m_messages.append(message);
-                previous = self->m_forward ? self->m_previous : nullptr;
-            }
-        }
-        if (previous) {
-            previous(type, context, message);
-        }
-    }
-    // A standard mutex rather than QMutex, whose uncontended path the thread sanitizer cannot see.
-    static std::mutex &mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static MessageRecorder *&instance()
-    {
-        static MessageRecorder *current = nullptr;
-        return current;
-    }
-
-    const bool m_forward;
-    QtMessageHandler m_previous = nullptr;
-    QStringList m_messages;
-};
 }
 
 #endif

@@ -1,4 +1,5 @@
 #include "interfacetesthelpers.h"
+#include "messagecapture.h"
 
 #include <Hardel/Battery>
 #include <Hardel/Device>
@@ -64,12 +65,12 @@ private Q_SLOTS:
     void deviceChangesReachGenericInterface();
 
 private:
-    QScopedPointer<WarningRecorder> m_warnings;
+    QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
 void tst_Battery::initTestCase()
 {
-    m_warnings.reset(new WarningRecorder); // after QtTest's own handler, so it sees every message
+    m_warnings.reset(new TestCommon::MessageCapture); // after QtTest's own handler, so it sees every message
     // Before the first frontend call, which makes this thread's registry.
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/battery.xml"));
     QVERIFY(fakeManager());
@@ -78,7 +79,7 @@ void tst_Battery::initTestCase()
 
 void tst_Battery::cleanup()
 {
-    QCOMPARE(WarningRecorder::take(), QStringList());
+    QCOMPARE(m_warnings->take(), QStringList());
 }
 
 void tst_Battery::properties_data()

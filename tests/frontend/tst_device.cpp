@@ -12,12 +12,16 @@
 #include <Hardel/private/fakemanager.h>
 #include <Hardel/SimulatedMachine>
 
+#include "messagecapture.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPointer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+
+#include <memory>
 
 using namespace Hardel;
 
@@ -31,16 +35,7 @@ QString fakeUdi(const char *tail)
 }
 
 // Warnings and worse that reach the log; nothing in these tests may produce one.
-QStringList loggedProblems;
-QtMessageHandler previousHandler = nullptr;
-
-void recordProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        loggedProblems.append(message);
-    }
-    previousHandler(type, context, message);
-}
+std::unique_ptr<TestCommon::MessageCapture> loggedProblems;
 
 // The simulated manager of this thread, reached the way test drivers reach it.
 QObject *fakeManager()
@@ -104,7 +99,7 @@ private Q_SLOTS:
 void TestDevice::initTestCase()
 {
     qputenv("HARDEL_FAKEHW", HARDEL_TEST_DATA "/fake-tree.xml");
-    previousHandler = qInstallMessageHandler(recordProblems);
+    loggedProblems.reset(new TestCommon::MessageCapture);
     QVERIFY(fakeManager());
     QCOMPARE(DeviceNotifier::instance()->metaObject()->className(), "Hardel::DeviceManagerPrivate");
 }
@@ -112,7 +107,8 @@ void TestDevice::initTestCase()
 void TestDevice::cleanup()
 {
     flushDeferredDeletes();
-    QVERIFY2(loggedProblems.isEmpty(), qPrintable(loggedProblems.join(QLatin1Char('\n'))));
+    const QStringList problems = loggedProblems->take();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 void TestDevice::invalidHandles_data()

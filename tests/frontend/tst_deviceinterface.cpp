@@ -10,26 +10,21 @@
 #include <Hardel/private/deviceinterface_p.h>
 #include <Hardel/private/devicemanager_p.h>
 
+#include "messagecapture.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTranslator>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <memory>
+
 using namespace Hardel;
 
 namespace
 {
-QStringList loggedProblems;
-QtMessageHandler previousHandler = nullptr;
-
-void recordProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        loggedProblems.append(message);
-    }
-    previousHandler(type, context, message);
-}
+std::unique_ptr<TestCommon::MessageCapture> loggedProblems;
 }
 
 // A capability object implementing the generic contract, with only one of its two signals.
@@ -140,14 +135,15 @@ private:
 void TestDeviceInterface::initTestCase()
 {
     qunsetenv("HARDEL_FAKEHW");
-    previousHandler = qInstallMessageHandler(recordProblems);
+    loggedProblems.reset(new TestCommon::MessageCapture);
     QVERIFY(Device::allDevices().isEmpty());
 }
 
 void TestDeviceInterface::cleanup()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY2(loggedProblems.isEmpty(), qPrintable(loggedProblems.join(QLatin1Char('\n'))));
+    const QStringList problems = loggedProblems->take();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 TestBackendDevice *TestDeviceInterface::attachTestDevice(const Device &device)

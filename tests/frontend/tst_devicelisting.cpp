@@ -9,12 +9,15 @@
 #include <functional>
 #include <memory>
 
+#include "messagecapture.h"
 #include "predicatetesthelpers.h"
 
 using Hardel::Device;
 using Hardel::DeviceInterface;
 using Hardel::DeviceNotifier;
 using Hardel::Predicate;
+using Keep = TestCommon::MessageCapture::Keep;
+using PassOn = TestCommon::MessageCapture::PassOn;
 
 Q_DECLARE_METATYPE(Hardel::Predicate)
 
@@ -185,21 +188,21 @@ void DeviceListingTest::unparsableText()
     for (const QString &warning : warnings) {
         QTest::ignoreMessage(QtWarningMsg, warning.toUtf8().constData());
     }
-    PredicateTest::MessageRecorder recorder;
+    TestCommon::MessageCapture recorder(Keep::Everything);
     QVERIFY(Device::listFromQuery(text).isEmpty());
-    QCOMPARE(recorder.messages(), warnings);
+    QCOMPARE(recorder.texts(), warnings);
 }
 
 void DeviceListingTest::unparsableTextLeavesRegistryAlone()
 {
     // A thread of its own has no registry yet; making one reads the machine file, which the
     // simulated manager logs.
-    PredicateTest::MessageRecorder recorder(false);
+    TestCommon::MessageCapture recorder(Keep::Everything, PassOn::No);
     QStringList afterBadQuery;
     int found = -1;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         Device::listFromQuery(QStringLiteral("[IS Battery]"));
-        afterBadQuery = recorder.messages();
+        afterBadQuery = recorder.texts();
         found = Device::listFromQuery(QStringLiteral("IS Battery")).size();
     }));
     thread->start();
@@ -207,7 +210,7 @@ void DeviceListingTest::unparsableTextLeavesRegistryAlone()
 
     QCOMPARE(afterBadQuery, QStringList{QStringLiteral("ERROR from hardel predicate parser: syntax error")});
     QCOMPARE(found, 1);
-    const QStringList all = recorder.messages();
+    const QStringList all = recorder.texts();
     QCOMPARE(all.size(), 2);
     QVERIFY2(all.at(1).contains(QLatin1String("Parsing fake computer XML")), qPrintable(all.at(1)));
 }

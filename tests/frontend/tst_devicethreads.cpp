@@ -8,6 +8,8 @@
 #include <Hardel/SimulatedMachine>
 #include <Hardel/private/fakemanager.h>
 
+#include "machineenvironment.h"
+
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtTest/QTest>
@@ -48,33 +50,6 @@ void runInThread(const std::function<void()> &work)
     QVERIFY(thread->wait());
 }
 
-// Sets HARDEL_FAKEHW for the threads started while it lives, and restores it afterwards.
-class Environment
-{
-public:
-    explicit Environment(const QByteArray *value)
-        : m_old(qgetenv("HARDEL_FAKEHW"))
-        , m_wasSet(qEnvironmentVariableIsSet("HARDEL_FAKEHW"))
-    {
-        if (value) {
-            qputenv("HARDEL_FAKEHW", *value);
-        } else {
-            qunsetenv("HARDEL_FAKEHW");
-        }
-    }
-    ~Environment()
-    {
-        if (m_wasSet) {
-            qputenv("HARDEL_FAKEHW", m_old);
-        } else {
-            qunsetenv("HARDEL_FAKEHW");
-        }
-    }
-
-private:
-    QByteArray m_old;
-    bool m_wasSet;
-};
 }
 
 class TestDeviceThreads : public QObject
@@ -124,7 +99,7 @@ void TestDeviceThreads::environment()
     int devicesSeen = -1;
     bool anyValid = true;
     {
-        const Environment environment(set ? &value : nullptr);
+        const TestCommon::MachineEnvironment environment(set ? std::optional<QByteArray>(value) : std::nullopt);
         runInThread([&] {
             managersSeen = managers().size();
             devicesSeen = Device::allDevices().size();

@@ -1,4 +1,5 @@
 #include "interfacetesthelpers.h"
+#include "messagecapture.h"
 
 #include <Hardel/Device>
 #include <Hardel/NetworkShare>
@@ -26,19 +27,19 @@ private Q_SLOTS:
     void defaultsWithoutBackend();
 
 private:
-    QScopedPointer<WarningRecorder> m_warnings;
+    QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
 void tst_NetworkShare::initTestCase()
 {
-    m_warnings.reset(new WarningRecorder);
+    m_warnings.reset(new TestCommon::MessageCapture);
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/networkshare.xml"));
     QVERIFY(Device(Home).is<NetworkShare>());
 }
 
 void tst_NetworkShare::cleanup()
 {
-    QCOMPARE(WarningRecorder::take(), QStringList());
+    QCOMPARE(m_warnings->take(), QStringList());
 }
 
 void tst_NetworkShare::properties()

@@ -1,4 +1,5 @@
 #include "interfacetesthelpers.h"
+#include "messagecapture.h"
 
 #include <Hardel/PortableMediaPlayer>
 #include <Hardel/Device>
@@ -26,19 +27,19 @@ private Q_SLOTS:
     void defaultsWithoutBackend();
 
 private:
-    QScopedPointer<WarningRecorder> m_warnings;
+    QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
 void tst_PortableMediaPlayer::initTestCase()
 {
-    m_warnings.reset(new WarningRecorder);
+    m_warnings.reset(new TestCommon::MessageCapture);
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/media.xml"));
     QVERIFY(Device(Live).is<PortableMediaPlayer>());
 }
 
 void tst_PortableMediaPlayer::cleanup()
 {
-    QCOMPARE(WarningRecorder::take(), QStringList());
+    QCOMPARE(m_warnings->take(), QStringList());
 }
 
 void tst_PortableMediaPlayer::properties()

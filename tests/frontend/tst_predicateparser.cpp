@@ -7,11 +7,14 @@
 
 #include <memory>
 
+#include "messagecapture.h"
 #include "predicatetesthelpers.h"
 
 using Hardel::DeviceInterface;
 using Hardel::Predicate;
 using PredicateTest::dump;
+using Keep = TestCommon::MessageCapture::Keep;
+using PassOn = TestCommon::MessageCapture::PassOn;
 
 namespace
 {
@@ -39,9 +42,9 @@ Predicate parseLogging(const QString &text, const QStringList &expected, QString
     for (const QString &warning : expected) {
         QTest::ignoreMessage(QtWarningMsg, warning.toUtf8().constData());
     }
-    PredicateTest::MessageRecorder recorder;
+    TestCommon::MessageCapture recorder(Keep::Everything);
     const Predicate p = Predicate::fromString(text);
-    *logged = recorder.messages();
+    *logged = recorder.texts();
     return p;
 }
 }
@@ -221,7 +224,7 @@ void PredicateParserTest::parse()
     QCOMPARE(p.toString(), printed);
 
     // Printing, then parsing again, gives the same predicate where the text form can carry it.
-    PredicateTest::MessageRecorder quiet(false);
+    TestCommon::MessageCapture quiet(Keep::Everything, PassOn::No);
     QCOMPARE(dump(Predicate::fromString(printed)), reparsed.isEmpty() ? structure : reparsed);
 }
 

@@ -6,9 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "messagecapture.h"
 #include "predicatetesthelpers.h"
 
 using Hardel::Predicate;
+using Keep = TestCommon::MessageCapture::Keep;
+using PassOn = TestCommon::MessageCapture::PassOn;
 
 namespace
 {
@@ -63,14 +66,14 @@ void PredicateThreadsTest::parallelParsing()
     QStringList expected;
     QStringList expectedMessages;
     {
-        PredicateTest::MessageRecorder recorder(false);
+        TestCommon::MessageCapture recorder(Keep::Everything, PassOn::No);
         expected = runCorpus(texts);
-        expectedMessages = recorder.messages();
+        expectedMessages = recorder.texts();
     }
     QCOMPARE(expectedMessages.size(), 5); // every kind of diagnostic is among them
 
     std::vector<QStringList> results(threadCount);
-    PredicateTest::MessageRecorder recorder(false);
+    TestCommon::MessageCapture recorder(Keep::Everything, PassOn::No);
     std::vector<std::unique_ptr<QThread>> threads;
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back(QThread::create([&texts, &results, t, rounds] {
@@ -95,7 +98,7 @@ void PredicateThreadsTest::parallelParsing()
     for (int t = 0; t < threadCount; ++t) {
         QCOMPARE(results[size_t(t)], expected);
     }
-    QStringList all = recorder.messages();
+    QStringList all = recorder.texts();
     QStringList wanted;
     for (int i = 0; i < threadCount * rounds; ++i) {
         wanted += expectedMessages;

@@ -1,4 +1,5 @@
 #include "interfacetesthelpers.h"
+#include "messagecapture.h"
 
 #include <Hardel/Device>
 #include <Hardel/Processor>
@@ -34,19 +35,19 @@ private Q_SLOTS:
     void defaultsWithoutBackend();
 
 private:
-    QScopedPointer<WarningRecorder> m_warnings;
+    QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
 void tst_Processor::initTestCase()
 {
-    m_warnings.reset(new WarningRecorder);
+    m_warnings.reset(new TestCommon::MessageCapture);
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/processor.xml"));
     QVERIFY(Device(Cpu0).is<Processor>());
 }
 
 void tst_Processor::cleanup()
 {
-    QCOMPARE(WarningRecorder::take(), QStringList());
+    QCOMPARE(m_warnings->take(), QStringList());
 }
 
 void tst_Processor::properties_data()

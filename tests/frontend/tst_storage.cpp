@@ -1,6 +1,7 @@
 // The storage and optical interfaces seen from an application, over the simulated machine
 // in tests/data/storage.xml.
 
+#include "messagecapture.h"
 #include "storagetesthelpers.h"
 
 #include <Hardel/Block>
@@ -23,7 +24,7 @@
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 using StorageTest::BackendOf;
-using StorageTest::MessageLog;
+using MessageLog = TestCommon::MessageCapture;
 
 namespace
 {
@@ -447,9 +448,9 @@ void TestStorage::ejectRequestedStaysSilent()
     Device cdrom(cdromUdi);
     OpticalDrive *drive = nullptr;
     {
-        MessageLog messages;
+        MessageLog messages(MessageLog::Keep::Everything, MessageLog::PassOn::No);
         drive = cdrom.as<OpticalDrive>();
-        QVERIFY2(messages.entries.isEmpty(), qPrintable(messages.dump()));
+        QVERIFY2(messages.entries().isEmpty(), qPrintable(messages.dump()));
     }
     QVERIFY(drive);
     auto *backend = qobject_cast<FakeCdrom *>(BackendOf::get(drive));

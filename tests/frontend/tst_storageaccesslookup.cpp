@@ -1,17 +1,22 @@
 // Device::storageAccessFromPath over the mount points of tests/data/storage-mounts.xml, laid
 // out inside a temporary directory so that the paths asked about exist.
 
+#include "messagecapture.h"
 #include "storagetesthelpers.h"
 
 #include <Hardel/Device>
+#include <Hardel/StorageAccess>
+#include <Hardel/private/fakedevice.h>
+#include <Hardel/private/storageaccessindex_p.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtTest/QTest>
 
 using namespace Hardel;
-using StorageTest::MessageLog;
+using MessageLog = TestCommon::MessageCapture;
 
 namespace
 {
@@ -28,6 +33,8 @@ private Q_SLOTS:
     void lookup();
     void missingPath_data();
     void missingPath();
+    void indexAgreesWithWalk_data();
+    void indexAgreesWithWalk();
 
 private:
     QString expand(QString path) const;
@@ -89,7 +96,7 @@ void TestStorageAccessLookup::lookup()
     QFETCH(QString, path);
     QFETCH(QString, expected);
 
-    MessageLog messages;
+    MessageLog messages(MessageLog::Keep::Everything, MessageLog::PassOn::No);
     const Device found = Device::storageAccessFromPath(expand(path));
     if (expected.isEmpty()) {
         QVERIFY(!found.isValid());
@@ -97,7 +104,7 @@ void TestStorageAccessLookup::lookup()
         QCOMPARE(found.udi(), prefix + expected);
         QVERIFY(found.isValid());
     }
-    QVERIFY2(messages.entries.isEmpty(), qPrintable(messages.dump()));
+    QVERIFY2(messages.entries().isEmpty(), qPrintable(messages.dump()));
 }
 
 void TestStorageAccessLookup::missingPath_data()
@@ -116,17 +123,115 @@ void TestStorageAccessLookup::missingPath()
     QFETCH(QString, path);
     QFETCH(QString, quoted);
 
-    MessageLog messages;
+    MessageLog messages(MessageLog::Keep::Everything, MessageLog::PassOn::No);
     const Device found = Device::storageAccessFromPath(expand(path));
     QVERIFY(!found.isValid());
     QCOMPARE(found.udi(), QString());
 
-    QCOMPARE(messages.entries.size(), 1);
-    const MessageLog::Entry &entry = messages.entries.first();
+    QCOMPARE(messages.entries().size(), 1);
+    const MessageLog::Entry entry = messages.entries().first();
     QCOMPARE(entry.type, QtWarningMsg);
     QCOMPARE(entry.category, QStringLiteral("bx.hardel.frontend.devicemanager"));
     QCOMPARE(entry.text, QStringLiteral("Couldn't get StorageAccess for \"") + expand(quoted)
                              + QStringLiteral("\" - File doesn't exist"));
+}
+
+void TestStorageAccessLookup::indexAgreesWithWalk_data()
+{
+    // Steps: "unplug X", "plug X", "mount X", "unmount X", "set X key value" (a test driver's
+    // change of a property), X a device name after the prefix.
+    QTest::addColumn<QStringList>("steps");
+
+    const auto steps = [](std::initializer_list<const char *> list) {
+        QStringList result;
+        for (const char *step : list) {
+            result.append(QString::fromUtf8(step));
+        }
+        return result;
+    };
+    QTest::addRow("nothing changes") << steps({});
+    QTest::addRow("inner mount unplugged") << steps({"unplug b_home"});
+    QTest::addRow("inner mount unplugged and plugged back") << steps({"unplug b_home", "plug b_home"});
+    QTest::addRow("first of equal mount paths unplugged") << steps({"unplug c_disk"});
+    QTest::addRow("first of equal mount paths plugged back") << steps({"unplug c_disk", "plug c_disk"});
+    QTest::addRow("both at one mount path unplugged") << steps({"unplug d_disk_again", "unplug c_disk"});
+    QTest::addRow("access without a volume unplugged") << steps({"unplug g_share", "plug g_share"});
+    QTest::addRow("catch-all unplugged") << steps({"unplug h_unmounted"});
+    QTest::addRow("unmounted and mounted") << steps({"unmount b_home", "mount h_unmounted", "mount b_home"});
+    QTest::addRow("mount path set anew") << steps({"set h_unmounted mountPoint @ROOT@/media/disk2"});
+    QTest::addRow("mount path moved over another")
+        << steps({"set d_disk_again mountPoint @ROOT@/home", "unplug b_home"});
+    QTest::addRow("mount path removed") << steps({"set b_home mountPoint "});
+    QTest::addRow("usage no longer a file system") << steps({"set b_home usage partitiontable"});
+    QTest::addRow("usage becomes a file system") << steps({"set f_crypt usage filesystem"});
+    QTest::addRow("parent changed") << steps({"set c_disk parent /org/brunto/hardel/fakehw/b_home",
+                                              "set b_home parent /org/brunto/hardel/fakehw/g_share"});
+    QTest::addRow("parent changed, then unplugged and plugged")
+        << steps({"set d_disk_again parent /org/brunto/hardel/fakehw/a_root", "unplug c_disk",
+                  "unplug a_root", "plug c_disk", "plug a_root"});
+}
+
+void TestStorageAccessLookup::indexAgreesWithWalk()
+{
+    QFETCH(QStringList, steps);
+
+    const QStringList probes = {expand(QStringLiteral("@ROOT@/home/user/file.txt")),
+                                expand(QStringLiteral("@ROOT@/home/user/secret")),
+                                expand(QStringLiteral("@ROOT@/home")),
+                                expand(QStringLiteral("@ROOT@/media/disk")),
+                                expand(QStringLiteral("@ROOT@/media/disk2")),
+                                expand(QStringLiteral("@ROOT@/net/x")),
+                                expand(QStringLiteral("@ROOT@")),
+                                m_dir.path(),
+                                QStringLiteral("/"),
+                                QStringLiteral(".")};
+    QStringList mismatches;
+    QStringList faults;
+
+    // A thread of its own: a fresh registry and simulated machine for every row.
+    QScopedPointer<QThread> thread(QThread::create([&] {
+        const auto compareAll = [&](const QString &after) {
+            for (const QString &path : probes) {
+                const QString probe = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+                const QString indexed = Device::storageAccessFromPath(path).udi();
+                const QString walked = StorageAccessIndex::walk(probe).udi();
+                if (indexed != walked) {
+                    mismatches.append(QStringLiteral("after %1: %2: index %3, walk %4")
+                                          .arg(after, path, indexed, walked));
+                }
+            }
+        };
+        // The first look-up walks, the second builds the index that the steps must keep right.
+        compareAll(QStringLiteral("loading"));
+        for (const QString &step : qAsConst(steps)) {
+            const QStringList words = expand(step).split(QLatin1Char(' '));
+            const QString udi = prefix + words.value(1);
+            Backends::Fake::FakeManager *manager = StorageTest::fakeManager();
+            bool done = false;
+            if (words.first() == QLatin1String("unplug") || words.first() == QLatin1String("plug")) {
+                done = manager && (words.first() == QLatin1String("plug")) != bool(manager->loadedDevice(udi));
+                if (done) {
+                    QMetaObject::invokeMethod(manager, qPrintable(words.first()), Q_ARG(QString, udi));
+                }
+            } else if (words.first() == QLatin1String("mount") || words.first() == QLatin1String("unmount")) {
+                Device device(udi);
+                StorageAccess *access = device.as<StorageAccess>();
+                done = access && (words.first() == QLatin1String("mount") ? access->setup() : access->teardown());
+            } else if (words.first() == QLatin1String("set")) {
+                Backends::Fake::FakeDevice *device = manager ? manager->loadedDevice(udi) : nullptr;
+                done = device && device->setProperty(words.value(2), words.mid(3).join(QLatin1Char(' ')));
+            }
+            if (!done) {
+                faults.append(QStringLiteral("step failed: ") + step);
+                return;
+            }
+            compareAll(step);
+        }
+    }));
+    thread->start();
+    QVERIFY(thread->wait());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestStorageAccessLookup)

@@ -11,6 +11,9 @@
 #include <Hardel/private/fakemanager.h>
 #include <Hardel/SimulatedMachine>
 
+#include "machineenvironment.h"
+#include "messagecapture.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QMetaEnum>
@@ -20,7 +23,6 @@
 #include <QtCore/QVariant>
 
 #include <functional>
-#include <mutex>
 
 namespace Hostile
 {
@@ -164,79 +166,18 @@ inline bool runInThread(const std::function<void()> &work)
     return thread->wait();
 }
 
-/// Sets HARDEL_FAKEHW for the registries made while it lives; restores the old value after.
-class MachineEnvironment
-{
-public:
-    explicit MachineEnvironment(const QString &path)
-        : m_old(qgetenv("HARDEL_FAKEHW"))
-        , m_wasSet(qEnvironmentVariableIsSet("HARDEL_FAKEHW"))
-    {
-        qputenv("HARDEL_FAKEHW", QFile::encodeName(path));
-    }
-    ~MachineEnvironment()
-    {
-        if (m_wasSet) {
-            qputenv("HARDEL_FAKEHW", m_old);
-        } else {
-            qunsetenv("HARDEL_FAKEHW");
-        }
-    }
-
-private:
-    QByteArray m_old;
-    bool m_wasSet;
-};
+using TestCommon::MachineEnvironment;
 
 /**
  * Records every warning, critical and fatal message of every thread while it lives, and drops
  * debug output; a test compares take() with the messages it expects, so any other one fails it.
+ * Hostile input makes many: they are caught, not printed.
  */
-class WarningLog
-{
-public:
+struct WarningLog : TestCommon::MessageCapture {
     WarningLog()
+        : MessageCapture(Keep::Problems, PassOn::No)
     {
-        s_log = this;
-        m_previous = qInstallMessageHandler(&WarningLog::handle);
     }
-    ~WarningLog()
-    {
-        qInstallMessageHandler(m_previous);
-        s_log = nullptr;
-    }
-
-    QStringList take()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        QStringList taken;
-        taken.swap(m_messages);
-        return taken;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (type == QtDebugMsg || type == QtInfoMsg) {
-            return;
-        }
-        WarningLog *log = s_log;
-        if (!log) {
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> lock(log->m_mutex);
-            log->m_messages.append(message);
-        }
-        if (type == QtFatalMsg && log->m_previous) {
-            log->m_previous(type, context, message);
-        }
-    }
-
-    static inline WarningLog *s_log = nullptr;
-    QtMessageHandler m_previous = nullptr;
-    std::mutex m_mutex; // a standard one: ThreadSanitizer cannot see inside Qt's
-    QStringList m_messages;
 };
 
 inline const char *parseSignature()

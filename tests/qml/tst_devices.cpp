@@ -7,6 +7,8 @@
 #include <Hardel/private/fakemanager.h>
 #include <Hardel/SimulatedMachine>
 
+#include "messagecapture.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonObject>
@@ -33,16 +35,7 @@ const QString disk = QStringLiteral("/org/brunto/hardel/fakehw/storage_serial_HD
 const QString volume = QStringLiteral("/org/brunto/hardel/fakehw/volume_uuid_root");
 
 // Warnings and criticals seen while a test runs; the test fails on any it did not expect.
-QStringList s_warnings;
-QtMessageHandler s_previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-        s_warnings.append(message);
-    if (s_previousHandler)
-        s_previousHandler(type, context, message);
-}
+std::unique_ptr<TestCommon::MessageCapture> s_warnings;
 
 // The meta-object of the element class itself, below whatever the engine wraps around it.
 const QMetaObject *devicesMetaObject(const QObject *object)
@@ -169,12 +162,12 @@ void TestDevices::initTestCase()
         m_importDir = QStringLiteral(HARDEL_QML_BUILD_DIR);
     QVERIFY2(QFileInfo::exists(m_importDir + QStringLiteral("/org/brunto/hardel/qmldir")), qPrintable(m_importDir));
 
-    s_previousHandler = qInstallMessageHandler(recordWarnings);
+    s_warnings.reset(new TestCommon::MessageCapture);
 }
 
 void TestDevices::init()
 {
-    s_warnings.clear();
+    s_warnings->clear();
     m_engine = std::make_unique<QQmlEngine>();
     if (qEnvironmentVariableIsEmpty("HARDEL_TEST_QML_IMPORT_DIR"))
         m_engine->addImportPath(m_importDir);
@@ -224,8 +217,7 @@ bool TestDevices::setDeviceProperty(const QString &udi, const QString &key, cons
 
 QStringList TestDevices::takeWarnings()
 {
-    const QStringList warnings = s_warnings;
-    s_warnings.clear();
+    const QStringList warnings = s_warnings->take();
     return warnings;
 }
 

@@ -6,17 +6,19 @@
 
 #include <Hardel/deviceinterface.h>
 
+#include "messagecapture.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QMutex>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/private/qlocale_p.h>
 #include <QtTest/QTest>
 
+#include <memory>
+
 #include <optional>
-#include <utility>
 
 namespace
 {
@@ -55,18 +57,7 @@ private:
     QLocale::Country m_country;
 };
 
-QMutex messagesMutex;
-QStringList messages;
-QtMessageHandler previousHandler = nullptr;
-
-void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    {
-        QMutexLocker locker(&messagesMutex);
-        messages.append(text);
-    }
-    previousHandler(type, context, text);
-}
+std::unique_ptr<TestCommon::MessageCapture> messages;
 
 int argc = 1;
 char argv0[] = "tst_catalogueloading";
@@ -100,14 +91,12 @@ private:
 
 void tst_CatalogueLoading::initTestCase()
 {
-    previousHandler = qInstallMessageHandler(recordMessage);
+    messages.reset(new TestCommon::MessageCapture(TestCommon::MessageCapture::Keep::Everything));
 }
 
 void tst_CatalogueLoading::cleanup()
 {
-    QMutexLocker locker(&messagesMutex);
-    const QStringList logged = std::exchange(messages, QStringList());
-    locker.unlock();
+    const QStringList logged = messages->take();
     QCOMPARE(logged, QStringList());
 }
 

@@ -3,11 +3,15 @@
 
 #include <Hardel/errortype.h>
 
+#include "messagecapture.h"
+
 #include <QtCore/QMetaType>
 #include <QtCore/QMutex>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtTest/QTest>
+
+#include <memory>
 
 namespace
 {
@@ -51,18 +55,7 @@ private:
     bool m_received = false;
 };
 
-QMutex messagesMutex;
-QStringList messages;
-QtMessageHandler previousHandler = nullptr;
-
-void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    {
-        QMutexLocker locker(&messagesMutex);
-        messages.append(text);
-    }
-    previousHandler(type, context, text);
-}
+std::unique_ptr<TestCommon::MessageCapture> messages;
 }
 
 class tst_ErrorType : public QObject
@@ -83,7 +76,7 @@ void tst_ErrorType::initTestCase()
 {
     // First thing, before anything here could register the type itself.
     m_idAtStart = QMetaType::type("Hardel::ErrorType");
-    previousHandler = qInstallMessageHandler(recordMessage);
+    messages.reset(new TestCommon::MessageCapture(TestCommon::MessageCapture::Keep::Everything));
 }
 
 void tst_ErrorType::registeredAtLoad()
@@ -134,8 +127,7 @@ void tst_ErrorType::queuedToAnotherThread()
     QCOMPARE(receiver.errorData, QVariant(QStringLiteral("busy")));
     QCOMPARE(receiver.udi, QStringLiteral("/fake/sda1"));
     QCOMPARE(receiver.thread, &worker);
-    QMutexLocker locker(&messagesMutex);
-    QCOMPARE(messages, QStringList());
+    QCOMPARE(messages->texts(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_ErrorType)

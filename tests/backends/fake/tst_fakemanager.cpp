@@ -3,6 +3,8 @@
 #include <Hardel/private/fakedevice.h>
 #include <Hardel/private/fakemanager.h>
 
+#include "messagecapture.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QScopedPointer>
@@ -11,6 +13,8 @@
 #include <QtXml/QXmlSimpleReader>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+
+#include <memory>
 
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
@@ -30,17 +34,8 @@ QString fakeUdi(const char *tail)
 }
 
 // Warnings and worse that reach the log, and those a test announced; they must agree.
-QStringList loggedProblems;
+std::unique_ptr<TestCommon::MessageCapture> loggedProblems;
 QStringList expectedProblems;
-QtMessageHandler previousHandler = nullptr;
-
-void recordProblems(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        loggedProblems.append(message);
-    }
-    previousHandler(type, context, message);
-}
 
 void expectWarning(const QString &message)
 {
@@ -87,14 +82,13 @@ private Q_SLOTS:
 
 void TestFakeManager::initTestCase()
 {
-    previousHandler = qInstallMessageHandler(recordProblems);
+    loggedProblems.reset(new TestCommon::MessageCapture);
 }
 
 void TestFakeManager::cleanup()
 {
-    const QStringList logged = loggedProblems;
+    const QStringList logged = loggedProblems->take();
     const QStringList expected = expectedProblems;
-    loggedProblems.clear();
     expectedProblems.clear();
     QCOMPARE(logged, expected);
 }

@@ -1,0 +1,143 @@
+#include <Hardel/private/storageaccessindex_p.h>
+
+#include <Hardel/devicenotifier.h>
+#include <Hardel/private/device_p.h>
+#include <Hardel/private/devicemanager_p.h>
+#include <Hardel/storageaccess.h>
+#include <Hardel/storagevolume.h>
+
+using namespace Hardel;
+
+namespace
+{
+const QChar separator = QLatin1Char('/');
+
+/// The mount path of @p device with its trailing separator, or a null string when the device
+/// takes no part in the look-up: no storage access, or a volume that holds no file system.
+QString mountPathOf(Device &device)
+{
+    if (const StorageVolume *volume = device.as<StorageVolume>()) {
+        if (volume->usage() != StorageVolume::FileSystem) {
+            return QString();
+        }
+    }
+    const StorageAccess *access = device.as<StorageAccess>();
+    if (!access) {
+        return QString();
+    }
+    // An empty file path (not mounted) becomes the separator alone.
+    const QString path = access->filePath();
+    return path.endsWith(separator) ? path : path + separator;
+}
+}
+
+StorageAccessIndex::StorageAccessIndex(DeviceNotifier *notifier)
+{
+    connect(notifier, &DeviceNotifier::deviceAdded, this, &StorageAccessIndex::onDeviceAdded);
+    connect(notifier, &DeviceNotifier::deviceRemoved, this, &StorageAccessIndex::onDeviceRemoved);
+}
+
+StorageAccessIndex::~StorageAccessIndex() = default;
+
+Device StorageAccessIndex::walk(const QString &probe)
+{
+    Device best;
+    int bestLength = 0;
+    const QList<Device> candidates = Device::listFromType(DeviceInterface::StorageAccess, QString());
+    for (Device candidate : candidates) {
+        const QString mountPath = mountPathOf(candidate);
+        // Strictly longer only: among equal mount paths the first device listed wins.
+        if (!mountPath.isNull() && mountPath.length() > bestLength && probe.startsWith(mountPath)) {
+            best = candidate;
+            bestLength = mountPath.length();
+        }
+    }
+    return best;
+}
+
+Device StorageAccessIndex::find(const QString &probe)
+{
+    if (!m_built) {
+        // A program that asks once (a command-line tool) gets the walk, which keeps nothing;
+        // the index, which keeps every storage access alive, pays from the second look-up on.
+        if (!m_askedBefore) {
+            m_askedBefore = true;
+            return walk(probe);
+        }
+        build();
+    }
+    // Every mount path ends with the separator, so one that the probe starts with ends at one of
+    // the probe's separators: try them from the last, the longest mount path first.
+    // One copy, cut shorter level by level: truncating a string of our own keeps its buffer.
+    QString key = probe;
+    key.detach();
+    for (int end = probe.lastIndexOf(separator); end >= 0;) {
+        key.truncate(end + 1);
+        const auto it = m_byMountPath.constFind(key);
+        if (it != m_byMountPath.constEnd()) {
+            return it.value();
+        }
+        end = end > 0 ? probe.lastIndexOf(separator, end - 1) : -1;
+    }
+    return Device();
+}
+
+void StorageAccessIndex::build()
+{
+    const QList<Device> candidates = Device::listFromType(DeviceInterface::StorageAccess, QString());
+    m_indexed.reserve(candidates.size());
+    for (Device candidate : candidates) {
+        // Mounting and unmounting, through the typed interface, as every backend reports them.
+        if (StorageAccess *access = candidate.as<StorageAccess>()) {
+            connect(access, &StorageAccess::accessibilityChanged, this, &StorageAccessIndex::drop,
+                    Qt::UniqueConnection);
+        }
+        // Other changes (a mount path or usage set anew) only where the backend announces them.
+        if (QObject *backend = DeviceManagerPrivate::instance()->recordForUdi(candidate.udi())->attachedBackend()) {
+            if (backend->metaObject()->indexOfSignal("propertyChanged(QMap<QString,int>)") >= 0) {
+                connect(backend, SIGNAL(propertyChanged(QMap<QString,int>)), this, SLOT(drop()),
+                        Qt::UniqueConnection);
+            }
+        }
+        m_indexed.insert(candidate.udi(), candidate);
+
+        const QString mountPath = mountPathOf(candidate);
+        // The first device listed at a mount path is the one a walk would keep.
+        if (!mountPath.isNull() && !m_byMountPath.contains(mountPath)) {
+            m_byMountPath.insert(mountPath, candidate);
+        }
+    }
+    m_built = true;
+}
+
+void StorageAccessIndex::drop()
+{
+    if (!m_built) {
+        return;
+    }
+    m_built = false;
+    for (const Device &device : qAsConst(m_indexed)) {
+        if (QObject *backend = DeviceManagerPrivate::instance()->recordForUdi(device.udi())->attachedBackend()) {
+            disconnect(backend, nullptr, this, nullptr);
+        }
+        if (const StorageAccess *access = device.as<StorageAccess>()) {
+            disconnect(access, nullptr, this, nullptr);
+        }
+    }
+    m_byMountPath.clear();
+    m_indexed.clear();
+}
+
+void StorageAccessIndex::onDeviceAdded(const QString &udi)
+{
+    if (m_built && (m_indexed.contains(udi) || Device(udi).isDeviceInterface(DeviceInterface::StorageAccess))) {
+        drop();
+    }
+}
+
+void StorageAccessIndex::onDeviceRemoved(const QString &udi)
+{
+    if (m_built && m_indexed.contains(udi)) {
+        drop();
+    }
+}
