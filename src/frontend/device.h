@@ -138,7 +138,9 @@ public:
     /**
      * The device holding the file or directory \p path: the one whose storage access is mounted
      * at the longest mount path that contains \p path. The path is used as given (neither made
-     * absolute nor resolved). Volumes whose usage is not StorageVolume::FileSystem never match.
+     * absolute nor resolved). Volumes whose usage is not StorageVolume::FileSystem never match,
+     * and neither do storage accesses that are not accessible (not mounted), whatever mount path
+     * they remember; a mounted one without a mount path counts as mounted at "/".
      * An invalid device, with a warning, when nothing exists at \p path; an invalid device when
      * no mount path contains it.
      */

@@ -22,10 +22,12 @@ QString mountPathOf(Device &device)
         }
     }
     const StorageAccess *access = device.as<StorageAccess>();
-    if (!access) {
+    // A volume that is not mounted holds no path, whatever mount path it remembers: taken as
+    // the separator alone it would claim every path that no mount below the root holds.
+    if (!access || !access->isAccessible()) {
         return QString();
     }
-    // An empty file path (not mounted) becomes the separator alone.
+    // A mounted volume without a mount path still counts as mounted at the separator alone.
     const QString path = access->filePath();
     return path.endsWith(separator) ? path : path + separator;
 }

@@ -86,8 +86,10 @@ void TestStorageAccessLookup::lookup_data()
     QTest::addRow("partition table skipped") << s("@ROOT@/home/user") << s("b_home");
     QTest::addRow("encrypted container skipped") << s("@ROOT@/home/user/secret") << s("b_home");
     QTest::addRow("access without a volume counts") << s("@ROOT@/net/x") << s("g_share");
-    QTest::addRow("empty mount path catches the rest") << s("@TMP@") << s("h_unmounted");
-    QTest::addRow("file system root") << s("/") << s("h_unmounted");
+    // An unmounted volume, taken as mounted at "/", used to claim every path no deeper mount held.
+    QTest::addRow("unmounted volume without mount path claims nothing") << s("@TMP@") << s("");
+    QTest::addRow("file system root: nothing mounted there") << s("/") << s("");
+    QTest::addRow("unmounted volume keeps its mount path but holds nothing") << s("@ROOT@/media") << s("a_root");
     QTest::addRow("relative path is not made absolute") << s(".") << s("");
 }
 

@@ -142,10 +142,9 @@ void TestHardelSession::recordedFileShowsTheSame()
     const QString path = m_dir.filePath(QStringLiteral("laptop.xml"));
     QVERIFY(writeFile(path, file));
 
-    // Path look-ups below a mount answer alike too (the path exists here; the testbed's mounts
-    // decide). Below "/" alone they need not: an unmounted volume counts as mounted at "/", and
-    // of equal mount paths the first listed wins, in each backend's own listing order.
-    const QStringList paths = {QStringLiteral("/home")};
+    // Path look-ups answer alike too (the paths exist here; the testbed's mounts decide), "/"
+    // included: an unmounted volume holds no path in either backend.
+    const QStringList paths = {QStringLiteral("/home"), QStringLiteral("/")};
     QStringList liveOwners, simulatedOwners;
     for (const QString &p : paths) {
         liveOwners << MachineSnapshot::simulatedUdi(Device::storageAccessFromPath(p).udi());
@@ -175,7 +174,8 @@ void TestHardelSession::recordedFileShowsTheSame()
         }
     }
     QVERIFY(live.size() > 200);
-    QCOMPARE(liveOwners, QStringList{QStringLiteral("/org/brunto/hardel/fakehw/block/dm-0")});
+    QCOMPARE(liveOwners, (QStringList{QStringLiteral("/org/brunto/hardel/fakehw/block/dm-0"),
+                          QStringLiteral("/org/brunto/hardel/fakehw/block/nvme0n1p2")}));
     QCOMPARE(simulatedOwners, liveOwners);
     // Only what a machine file cannot hold differs, and each of those is noted.
     const QStringList expected = {
