@@ -41,6 +41,7 @@ arm_packages=(
     libqt5core5a:armhf libqt5xml5:armhf libqt5test5:armhf libqt5qml5:armhf
     qml-module-qttest:armhf qml-module-qtquick2:armhf qml-module-qtquick-window2:armhf
     qml-module-qtquick-controls2:armhf qml-module-qtquick-layouts:armhf libqt5svg5:armhf
+    libudev-dev:armhf
 )
 
 if [ "$(id -u)" -eq 0 ]; then
