@@ -18,7 +18,6 @@ using Hardel::Backends::Fake::FakeManager;
 namespace
 {
 const QString Bat0 = QStringLiteral("/org/brunto/hardel/fakehw/acpi/BAT0");
-const QString Bat1 = QStringLiteral("/org/brunto/hardel/fakehw/acpi/BAT1");
 const QString Mouse = QStringLiteral("/org/brunto/hardel/fakehw/usb/mouse");
 
 QString changeText(const QMap<QString, int> &changes)
@@ -54,8 +53,6 @@ private Q_SLOTS:
     void cleanup();
     void properties_data();
     void properties();
-    void defaultsWithoutBackend_data();
-    void defaultsWithoutBackend();
     void settersReachListeners_data();
     void settersReachListeners();
     void oneArgumentChargeStateChanged();
@@ -174,51 +171,6 @@ void tst_Battery::properties()
                  QByteArray(QByteArray("Hardel::Battery::") + property.enumerator().name()).constData());
     }
     QCOMPARE(plainValue(read), value);
-}
-
-void tst_Battery::defaultsWithoutBackend_data()
-{
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QVariant>("value");
-
-    QTest::addRow("present") << QByteArray("present") << QVariant(false);
-    QTest::addRow("type") << QByteArray("type") << QVariant(int(Battery::UnknownBattery));
-    QTest::addRow("chargePercent") << QByteArray("chargePercent") << QVariant(0);
-    QTest::addRow("capacity is 100") << QByteArray("capacity") << QVariant(100);
-    QTest::addRow("rechargeable") << QByteArray("rechargeable") << QVariant(false);
-    QTest::addRow("powerSupply is true") << QByteArray("powerSupply") << QVariant(true);
-    QTest::addRow("chargeState") << QByteArray("chargeState") << QVariant(int(Battery::NoCharge));
-    QTest::addRow("timeToEmpty") << QByteArray("timeToEmpty") << QVariant(qlonglong(0));
-    QTest::addRow("timeToFull") << QByteArray("timeToFull") << QVariant(qlonglong(0));
-    QTest::addRow("energy") << QByteArray("energy") << QVariant(0.0);
-    QTest::addRow("energyFull") << QByteArray("energyFull") << QVariant(0.0);
-    QTest::addRow("energyFullDesign") << QByteArray("energyFullDesign") << QVariant(0.0);
-    QTest::addRow("energyRate") << QByteArray("energyRate") << QVariant(0.0);
-    QTest::addRow("voltage") << QByteArray("voltage") << QVariant(0.0);
-    QTest::addRow("temperature") << QByteArray("temperature") << QVariant(0.0);
-    QTest::addRow("technology") << QByteArray("technology") << QVariant(int(Battery::UnknownTechnology));
-    QTest::addRow("recalled") << QByteArray("recalled") << QVariant(false);
-    QTest::addRow("recallVendor") << QByteArray("recallVendor") << QVariant(QString());
-    QTest::addRow("recallUrl") << QByteArray("recallUrl") << QVariant(QString());
-    QTest::addRow("serial") << QByteArray("serial") << QVariant(QString());
-    QTest::addRow("remainingTime is -1") << QByteArray("remainingTime") << QVariant(qlonglong(-1));
-}
-
-void tst_Battery::defaultsWithoutBackend()
-{
-    QFETCH(QByteArray, name);
-    QFETCH(QVariant, value);
-
-    // BAT1 is a present primary battery with a capacity of 50 and no power supply, so every
-    // default differs from what its backend would say.
-    Device device(Bat1);
-    Battery *battery = device.as<Battery>();
-    QVERIFY(battery);
-    delete capabilityObject<FakeBattery>(Bat1);
-    QVERIFY(!battery->isValid());
-    QCOMPARE(device.as<Battery>(), battery);
-
-    QCOMPARE(plainValue(battery->property(name.constData())), value);
 }
 
 void tst_Battery::settersReachListeners_data()

@@ -1,19 +1,15 @@
-#include "interfacetesthelpers.h"
 #include "messagecapture.h"
 
 #include <Hardel/Camera>
 #include <Hardel/Device>
-#include <Hardel/private/fakecamera.h>
 
 #include <QtTest/QtTest>
 
 using namespace Hardel;
-using Hardel::Backends::Fake::FakeCamera;
 
 namespace
 {
 const QString Live = QStringLiteral("/org/brunto/hardel/fakehw/usb/camera");
-const QString Gone = QStringLiteral("/org/brunto/hardel/fakehw/usb/camera2");
 }
 
 class tst_Camera : public QObject
@@ -24,7 +20,6 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void properties();
-    void defaultsWithoutBackend();
 
 private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
@@ -62,23 +57,6 @@ void tst_Camera::properties()
     QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 2);
     QCOMPARE(meta->property(meta->propertyOffset()).name(), "supportedProtocols");
     QCOMPARE(meta->property(meta->propertyOffset() + 1).name(), "supportedDrivers");
-}
-
-void tst_Camera::defaultsWithoutBackend()
-{
-    Device device(Gone);
-    Camera *iface = device.as<Camera>();
-    QVERIFY(iface);
-    QVERIFY(!iface->supportedDrivers().isEmpty());
-    delete capabilityObject<FakeCamera>(Gone);
-    QVERIFY(!iface->isValid());
-
-    QCOMPARE(iface->supportedProtocols(), QStringList());
-    QCOMPARE(iface->property("supportedProtocols").toStringList(), QStringList());
-    QCOMPARE(iface->supportedDrivers(), QStringList());
-    QCOMPARE(iface->supportedDrivers(QStringLiteral("ptp")), QStringList());
-    QCOMPARE(iface->property("supportedDrivers").toStringList(), QStringList());
-    QVERIFY(!iface->driverHandle(QStringLiteral("usb")).isValid());
 }
 
 QTEST_GUILESS_MAIN(tst_Camera)

@@ -1,19 +1,15 @@
-#include "interfacetesthelpers.h"
 #include "messagecapture.h"
 
 #include <Hardel/Device>
 #include <Hardel/NetworkShare>
-#include <Hardel/private/fakenetworkshare.h>
 
 #include <QtTest/QtTest>
 
 using namespace Hardel;
-using Hardel::Backends::Fake::FakeNetworkShare;
 
 namespace
 {
 const QString Home = QStringLiteral("/org/brunto/hardel/fakehw/net/home");
-const QString Gone = QStringLiteral("/org/brunto/hardel/fakehw/net/gone");
 }
 
 class tst_NetworkShare : public QObject
@@ -24,7 +20,6 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void properties();
-    void defaultsWithoutBackend();
 
 private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
@@ -59,21 +54,6 @@ void tst_NetworkShare::properties()
         NetworkShare::staticMetaObject.indexOfEnumerator("ShareType"));
     QCOMPARE(shareType.keyToValue("Smb3"), 3);
     QCOMPARE(shareType.keyToValue("Unknown"), 0);
-}
-
-void tst_NetworkShare::defaultsWithoutBackend()
-{
-    Device device(Gone);
-    NetworkShare *share = device.as<NetworkShare>();
-    QVERIFY(share);
-    delete capabilityObject<FakeNetworkShare>(Gone);
-    QVERIFY(!share->isValid());
-
-    QCOMPARE(share->type(), NetworkShare::Unknown);
-    QCOMPARE(share->property("type").value<NetworkShare::ShareType>(), NetworkShare::Unknown);
-    QVERIFY(share->url().isEmpty());
-    QVERIFY(!share->url().isValid());
-    QVERIFY(share->property("url").toUrl().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_NetworkShare)

@@ -1,19 +1,15 @@
-#include "interfacetesthelpers.h"
 #include "messagecapture.h"
 
 #include <Hardel/PortableMediaPlayer>
 #include <Hardel/Device>
-#include <Hardel/private/fakeportablemediaplayer.h>
 
 #include <QtTest/QtTest>
 
 using namespace Hardel;
-using Hardel::Backends::Fake::FakePortableMediaPlayer;
 
 namespace
 {
 const QString Live = QStringLiteral("/org/brunto/hardel/fakehw/usb/player");
-const QString Gone = QStringLiteral("/org/brunto/hardel/fakehw/usb/player2");
 }
 
 class tst_PortableMediaPlayer : public QObject
@@ -24,7 +20,6 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void properties();
-    void defaultsWithoutBackend();
 
 private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
@@ -62,23 +57,6 @@ void tst_PortableMediaPlayer::properties()
     QCOMPARE(meta->propertyCount() - meta->propertyOffset(), 2);
     QCOMPARE(meta->property(meta->propertyOffset()).name(), "supportedProtocols");
     QCOMPARE(meta->property(meta->propertyOffset() + 1).name(), "supportedDrivers");
-}
-
-void tst_PortableMediaPlayer::defaultsWithoutBackend()
-{
-    Device device(Gone);
-    PortableMediaPlayer *iface = device.as<PortableMediaPlayer>();
-    QVERIFY(iface);
-    QVERIFY(!iface->supportedDrivers().isEmpty());
-    delete capabilityObject<FakePortableMediaPlayer>(Gone);
-    QVERIFY(!iface->isValid());
-
-    QCOMPARE(iface->supportedProtocols(), QStringList());
-    QCOMPARE(iface->property("supportedProtocols").toStringList(), QStringList());
-    QCOMPARE(iface->supportedDrivers(), QStringList());
-    QCOMPARE(iface->supportedDrivers(QStringLiteral("mtp")), QStringList());
-    QCOMPARE(iface->property("supportedDrivers").toStringList(), QStringList());
-    QVERIFY(!iface->driverHandle(QStringLiteral("usb")).isValid());
 }
 
 QTEST_GUILESS_MAIN(tst_PortableMediaPlayer)

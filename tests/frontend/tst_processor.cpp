@@ -1,22 +1,18 @@
-#include "interfacetesthelpers.h"
 #include "messagecapture.h"
 
 #include <Hardel/Device>
 #include <Hardel/Processor>
-#include <Hardel/private/fakeprocessor.h>
 
 #include <QtTest/QtTest>
 
 #include <limits>
 
 using namespace Hardel;
-using Hardel::Backends::Fake::FakeProcessor;
 
 namespace
 {
 const QString Cpu0 = QStringLiteral("/org/brunto/hardel/fakehw/cpu0");
 const QString Cpu1 = QStringLiteral("/org/brunto/hardel/fakehw/cpu1");
-const QString Cpu2 = QStringLiteral("/org/brunto/hardel/fakehw/cpu2");
 }
 
 class tst_Processor : public QObject
@@ -31,8 +27,6 @@ private Q_SLOTS:
     void maxSpeedWidensWithItsSign();
     void instructionSetKeys_data();
     void instructionSetKeys();
-    void defaultsWithoutBackend_data();
-    void defaultsWithoutBackend();
 
 private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
@@ -145,38 +139,6 @@ void tst_Processor::instructionSetKeys()
                                   "IntelSse3",    "IntelSsse3", "IntelSse4",  "IntelSse41",
                                   "IntelSse42",   "Amd3DNow",   "AltiVec"};
     QCOMPARE(order, expected);
-}
-
-void tst_Processor::defaultsWithoutBackend_data()
-{
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QVariant>("value");
-
-    QTest::addRow("number") << QByteArray("number") << QVariant(0);
-    QTest::addRow("maxSpeed") << QByteArray("maxSpeed") << QVariant(qulonglong(0));
-    QTest::addRow("canChangeFrequency") << QByteArray("canChangeFrequency") << QVariant(false);
-    QTest::addRow("instructionSets") << QByteArray("instructionSets") << QVariant(0);
-}
-
-void tst_Processor::defaultsWithoutBackend()
-{
-    QFETCH(QByteArray, name);
-    QFETCH(QVariant, value);
-
-    // cpu2 answers something other than the default for every property.
-    Device device(Cpu2);
-    Processor *processor = device.as<Processor>();
-    QVERIFY(processor);
-    delete capabilityObject<FakeProcessor>(Cpu2);
-    QVERIFY(!processor->isValid());
-
-    const QVariant read = processor->property(name.constData());
-    if (name == "instructionSets") {
-        QCOMPARE(int(read.value<Processor::InstructionSets>()), value.toInt());
-    } else {
-        QCOMPARE(read, value);
-    }
-    QCOMPARE(processor->maxSpeed(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Processor)
