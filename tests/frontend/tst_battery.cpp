@@ -44,7 +44,7 @@ QStringList texts(std::initializer_list<const char *> items)
 }
 }
 
-class tst_Battery : public QObject
+class TestBattery : public QObject
 {
     Q_OBJECT
 
@@ -65,7 +65,7 @@ private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
-void tst_Battery::initTestCase()
+void TestBattery::initTestCase()
 {
     m_warnings.reset(new TestCommon::MessageCapture); // after QtTest's own handler, so it sees every message
     // Before the first frontend call, which makes this thread's registry.
@@ -74,12 +74,12 @@ void tst_Battery::initTestCase()
     QVERIFY(Device(Bat0).as<Battery>());
 }
 
-void tst_Battery::cleanup()
+void TestBattery::cleanup()
 {
     QCOMPARE(m_warnings->take(), QStringList());
 }
 
-void tst_Battery::properties_data()
+void TestBattery::properties_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<QByteArray>("name");
@@ -136,7 +136,7 @@ void tst_Battery::properties_data()
         << QByteArray("remainingTimeChanged(qlonglong,QString)");
 }
 
-void tst_Battery::properties()
+void TestBattery::properties()
 {
     QFETCH(int, position);
     QFETCH(QByteArray, name);
@@ -173,7 +173,7 @@ void tst_Battery::properties()
     QCOMPARE(plainValue(read), value);
 }
 
-void tst_Battery::settersReachListeners_data()
+void TestBattery::settersReachListeners_data()
 {
     QTest::addColumn<QByteArray>("slot");
     QTest::addColumn<int>("argument");
@@ -191,7 +191,7 @@ void tst_Battery::settersReachListeners_data()
         << QByteArray("chargeState") << QVariant(int(Battery::Charging));
 }
 
-void tst_Battery::settersReachListeners()
+void TestBattery::settersReachListeners()
 {
     QFETCH(QByteArray, slot);
     QFETCH(int, argument);
@@ -232,7 +232,7 @@ void tst_Battery::settersReachListeners()
     QCOMPARE(plainValue(battery->property(property.constData())), value);
 }
 
-void tst_Battery::oneArgumentChargeStateChanged()
+void TestBattery::oneArgumentChargeStateChanged()
 {
     Device device(Bat0);
     Battery *battery = device.as<Battery>();
@@ -251,7 +251,7 @@ void tst_Battery::oneArgumentChargeStateChanged()
     QCOMPARE(spy.at(0).at(1).toString(), QString());
 }
 
-void tst_Battery::backendSignalsForwarded_data()
+void TestBattery::backendSignalsForwarded_data()
 {
     QTest::addColumn<QByteArray>("signature");
     QTest::addColumn<QVariantList>("arguments");
@@ -289,7 +289,7 @@ void tst_Battery::backendSignalsForwarded_data()
                                                   << QVariantList{1.0, QStringLiteral("elsewhere")};
 }
 
-void tst_Battery::backendSignalsForwarded()
+void TestBattery::backendSignalsForwarded()
 {
     QFETCH(QByteArray, signature);
     QFETCH(QVariantList, arguments);
@@ -318,7 +318,7 @@ void tst_Battery::backendSignalsForwarded()
     QCOMPARE(spy.at(0), arguments);
 }
 
-void tst_Battery::deviceChangesReachGenericInterface_data()
+void TestBattery::deviceChangesReachGenericInterface_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("log");
@@ -330,7 +330,7 @@ void tst_Battery::deviceChangesReachGenericInterface_data()
     QTest::addRow("condition") << "raise" << texts({"conditionRaised overheated|above 60 degrees"});
 }
 
-void tst_Battery::deviceChangesReachGenericInterface()
+void TestBattery::deviceChangesReachGenericInterface()
 {
     QFETCH(QString, action);
     QFETCH(QStringList, log);
@@ -361,5 +361,5 @@ void tst_Battery::deviceChangesReachGenericInterface()
     QCOMPARE(seen, log);
 }
 
-QTEST_GUILESS_MAIN(tst_Battery)
+QTEST_GUILESS_MAIN(TestBattery)
 #include "tst_battery.moc"

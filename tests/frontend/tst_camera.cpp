@@ -12,7 +12,7 @@ namespace
 const QString Live = QStringLiteral("/org/brunto/hardel/fakehw/usb/camera");
 }
 
-class tst_Camera : public QObject
+class TestCamera : public QObject
 {
     Q_OBJECT
 
@@ -25,19 +25,19 @@ private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
-void tst_Camera::initTestCase()
+void TestCamera::initTestCase()
 {
     m_warnings.reset(new TestCommon::MessageCapture);
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/media.xml"));
     QVERIFY(Device(Live).is<Camera>());
 }
 
-void tst_Camera::cleanup()
+void TestCamera::cleanup()
 {
     QCOMPARE(m_warnings->take(), QStringList());
 }
 
-void tst_Camera::properties()
+void TestCamera::properties()
 {
     Device device(Live);
     Camera *iface = device.as<Camera>();
@@ -59,5 +59,5 @@ void tst_Camera::properties()
     QCOMPARE(meta->property(meta->propertyOffset() + 1).name(), "supportedDrivers");
 }
 
-QTEST_GUILESS_MAIN(tst_Camera)
+QTEST_GUILESS_MAIN(TestCamera)
 #include "tst_camera.moc"

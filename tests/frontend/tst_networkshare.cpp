@@ -12,7 +12,7 @@ namespace
 const QString Home = QStringLiteral("/org/brunto/hardel/fakehw/net/home");
 }
 
-class tst_NetworkShare : public QObject
+class TestNetworkShare : public QObject
 {
     Q_OBJECT
 
@@ -25,19 +25,19 @@ private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
-void tst_NetworkShare::initTestCase()
+void TestNetworkShare::initTestCase()
 {
     m_warnings.reset(new TestCommon::MessageCapture);
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/networkshare.xml"));
     QVERIFY(Device(Home).is<NetworkShare>());
 }
 
-void tst_NetworkShare::cleanup()
+void TestNetworkShare::cleanup()
 {
     QCOMPARE(m_warnings->take(), QStringList());
 }
 
-void tst_NetworkShare::properties()
+void TestNetworkShare::properties()
 {
     Device device(Home);
     NetworkShare *share = device.as<NetworkShare>();
@@ -56,5 +56,5 @@ void tst_NetworkShare::properties()
     QCOMPARE(shareType.keyToValue("Unknown"), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_NetworkShare)
+QTEST_GUILESS_MAIN(TestNetworkShare)
 #include "tst_networkshare.moc"

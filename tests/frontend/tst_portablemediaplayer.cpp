@@ -12,7 +12,7 @@ namespace
 const QString Live = QStringLiteral("/org/brunto/hardel/fakehw/usb/player");
 }
 
-class tst_PortableMediaPlayer : public QObject
+class TestPortableMediaPlayer : public QObject
 {
     Q_OBJECT
 
@@ -25,19 +25,19 @@ private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
-void tst_PortableMediaPlayer::initTestCase()
+void TestPortableMediaPlayer::initTestCase()
 {
     m_warnings.reset(new TestCommon::MessageCapture);
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/media.xml"));
     QVERIFY(Device(Live).is<PortableMediaPlayer>());
 }
 
-void tst_PortableMediaPlayer::cleanup()
+void TestPortableMediaPlayer::cleanup()
 {
     QCOMPARE(m_warnings->take(), QStringList());
 }
 
-void tst_PortableMediaPlayer::properties()
+void TestPortableMediaPlayer::properties()
 {
     Device device(Live);
     PortableMediaPlayer *iface = device.as<PortableMediaPlayer>();
@@ -59,5 +59,5 @@ void tst_PortableMediaPlayer::properties()
     QCOMPARE(meta->property(meta->propertyOffset() + 1).name(), "supportedDrivers");
 }
 
-QTEST_GUILESS_MAIN(tst_PortableMediaPlayer)
+QTEST_GUILESS_MAIN(TestPortableMediaPlayer)
 #include "tst_portablemediaplayer.moc"

@@ -15,7 +15,7 @@ const QString Cpu0 = QStringLiteral("/org/brunto/hardel/fakehw/cpu0");
 const QString Cpu1 = QStringLiteral("/org/brunto/hardel/fakehw/cpu1");
 }
 
-class tst_Processor : public QObject
+class TestProcessor : public QObject
 {
     Q_OBJECT
 
@@ -32,19 +32,19 @@ private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
-void tst_Processor::initTestCase()
+void TestProcessor::initTestCase()
 {
     m_warnings.reset(new TestCommon::MessageCapture);
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/processor.xml"));
     QVERIFY(Device(Cpu0).is<Processor>());
 }
 
-void tst_Processor::cleanup()
+void TestProcessor::cleanup()
 {
     QCOMPARE(m_warnings->take(), QStringList());
 }
 
-void tst_Processor::properties_data()
+void TestProcessor::properties_data()
 {
     QTest::addColumn<QString>("udi");
     QTest::addColumn<QByteArray>("name");
@@ -63,7 +63,7 @@ void tst_Processor::properties_data()
         << Cpu1 << QByteArray("instructionSets") << QVariant(int(P::IntelSse41 | P::AltiVec));
 }
 
-void tst_Processor::properties()
+void TestProcessor::properties()
 {
     QFETCH(QString, udi);
     QFETCH(QByteArray, name);
@@ -91,7 +91,7 @@ void tst_Processor::properties()
     }
 }
 
-void tst_Processor::maxSpeedWidensWithItsSign()
+void TestProcessor::maxSpeedWidensWithItsSign()
 {
     Device device(Cpu1);
     Processor *processor = device.as<Processor>();
@@ -102,7 +102,7 @@ void tst_Processor::maxSpeedWidensWithItsSign()
     QCOMPARE(read.toULongLong(), Q_UINT64_C(18446744073709551615));
 }
 
-void tst_Processor::instructionSetKeys_data()
+void TestProcessor::instructionSetKeys_data()
 {
     QTest::addColumn<QByteArray>("keys");
     QTest::addColumn<int>("value");
@@ -115,7 +115,7 @@ void tst_Processor::instructionSetKeys_data()
     QTest::addRow("no such key") << QByteArray("IntelSse5") << -1;
 }
 
-void tst_Processor::instructionSetKeys()
+void TestProcessor::instructionSetKeys()
 {
     QFETCH(QByteArray, keys);
     QFETCH(int, value);
@@ -141,5 +141,5 @@ void tst_Processor::instructionSetKeys()
     QCOMPARE(order, expected);
 }
 
-QTEST_GUILESS_MAIN(tst_Processor)
+QTEST_GUILESS_MAIN(TestProcessor)
 #include "tst_processor.moc"
