@@ -18,7 +18,6 @@ using Hardel::Backends::Fake::FakeManager;
 namespace
 {
 const QString Bat0 = QStringLiteral("/org/brunto/hardel/fakehw/acpi/BAT0");
-const QString Bat1 = QStringLiteral("/org/brunto/hardel/fakehw/acpi/BAT1");
 const QString Mouse = QStringLiteral("/org/brunto/hardel/fakehw/usb/mouse");
 
 QString changeText(const QMap<QString, int> &changes)
@@ -45,7 +44,7 @@ QStringList texts(std::initializer_list<const char *> items)
 }
 }
 
-class tst_Battery : public QObject
+class TestBattery : public QObject
 {
     Q_OBJECT
 
@@ -54,8 +53,6 @@ private Q_SLOTS:
     void cleanup();
     void properties_data();
     void properties();
-    void defaultsWithoutBackend_data();
-    void defaultsWithoutBackend();
     void settersReachListeners_data();
     void settersReachListeners();
     void oneArgumentChargeStateChanged();
@@ -68,7 +65,7 @@ private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
-void tst_Battery::initTestCase()
+void TestBattery::initTestCase()
 {
     m_warnings.reset(new TestCommon::MessageCapture); // after QtTest's own handler, so it sees every message
     // Before the first frontend call, which makes this thread's registry.
@@ -77,12 +74,12 @@ void tst_Battery::initTestCase()
     QVERIFY(Device(Bat0).as<Battery>());
 }
 
-void tst_Battery::cleanup()
+void TestBattery::cleanup()
 {
     QCOMPARE(m_warnings->take(), QStringList());
 }
 
-void tst_Battery::properties_data()
+void TestBattery::properties_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<QByteArray>("name");
@@ -139,7 +136,7 @@ void tst_Battery::properties_data()
         << QByteArray("remainingTimeChanged(qlonglong,QString)");
 }
 
-void tst_Battery::properties()
+void TestBattery::properties()
 {
     QFETCH(int, position);
     QFETCH(QByteArray, name);
@@ -176,52 +173,7 @@ void tst_Battery::properties()
     QCOMPARE(plainValue(read), value);
 }
 
-void tst_Battery::defaultsWithoutBackend_data()
-{
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QVariant>("value");
-
-    QTest::addRow("present") << QByteArray("present") << QVariant(false);
-    QTest::addRow("type") << QByteArray("type") << QVariant(int(Battery::UnknownBattery));
-    QTest::addRow("chargePercent") << QByteArray("chargePercent") << QVariant(0);
-    QTest::addRow("capacity is 100") << QByteArray("capacity") << QVariant(100);
-    QTest::addRow("rechargeable") << QByteArray("rechargeable") << QVariant(false);
-    QTest::addRow("powerSupply is true") << QByteArray("powerSupply") << QVariant(true);
-    QTest::addRow("chargeState") << QByteArray("chargeState") << QVariant(int(Battery::NoCharge));
-    QTest::addRow("timeToEmpty") << QByteArray("timeToEmpty") << QVariant(qlonglong(0));
-    QTest::addRow("timeToFull") << QByteArray("timeToFull") << QVariant(qlonglong(0));
-    QTest::addRow("energy") << QByteArray("energy") << QVariant(0.0);
-    QTest::addRow("energyFull") << QByteArray("energyFull") << QVariant(0.0);
-    QTest::addRow("energyFullDesign") << QByteArray("energyFullDesign") << QVariant(0.0);
-    QTest::addRow("energyRate") << QByteArray("energyRate") << QVariant(0.0);
-    QTest::addRow("voltage") << QByteArray("voltage") << QVariant(0.0);
-    QTest::addRow("temperature") << QByteArray("temperature") << QVariant(0.0);
-    QTest::addRow("technology") << QByteArray("technology") << QVariant(int(Battery::UnknownTechnology));
-    QTest::addRow("recalled") << QByteArray("recalled") << QVariant(false);
-    QTest::addRow("recallVendor") << QByteArray("recallVendor") << QVariant(QString());
-    QTest::addRow("recallUrl") << QByteArray("recallUrl") << QVariant(QString());
-    QTest::addRow("serial") << QByteArray("serial") << QVariant(QString());
-    QTest::addRow("remainingTime is -1") << QByteArray("remainingTime") << QVariant(qlonglong(-1));
-}
-
-void tst_Battery::defaultsWithoutBackend()
-{
-    QFETCH(QByteArray, name);
-    QFETCH(QVariant, value);
-
-    // BAT1 is a present primary battery with a capacity of 50 and no power supply, so every
-    // default differs from what its backend would say.
-    Device device(Bat1);
-    Battery *battery = device.as<Battery>();
-    QVERIFY(battery);
-    delete capabilityObject<FakeBattery>(Bat1);
-    QVERIFY(!battery->isValid());
-    QCOMPARE(device.as<Battery>(), battery);
-
-    QCOMPARE(plainValue(battery->property(name.constData())), value);
-}
-
-void tst_Battery::settersReachListeners_data()
+void TestBattery::settersReachListeners_data()
 {
     QTest::addColumn<QByteArray>("slot");
     QTest::addColumn<int>("argument");
@@ -239,7 +191,7 @@ void tst_Battery::settersReachListeners_data()
         << QByteArray("chargeState") << QVariant(int(Battery::Charging));
 }
 
-void tst_Battery::settersReachListeners()
+void TestBattery::settersReachListeners()
 {
     QFETCH(QByteArray, slot);
     QFETCH(int, argument);
@@ -280,7 +232,7 @@ void tst_Battery::settersReachListeners()
     QCOMPARE(plainValue(battery->property(property.constData())), value);
 }
 
-void tst_Battery::oneArgumentChargeStateChanged()
+void TestBattery::oneArgumentChargeStateChanged()
 {
     Device device(Bat0);
     Battery *battery = device.as<Battery>();
@@ -299,7 +251,7 @@ void tst_Battery::oneArgumentChargeStateChanged()
     QCOMPARE(spy.at(0).at(1).toString(), QString());
 }
 
-void tst_Battery::backendSignalsForwarded_data()
+void TestBattery::backendSignalsForwarded_data()
 {
     QTest::addColumn<QByteArray>("signature");
     QTest::addColumn<QVariantList>("arguments");
@@ -337,7 +289,7 @@ void tst_Battery::backendSignalsForwarded_data()
                                                   << QVariantList{1.0, QStringLiteral("elsewhere")};
 }
 
-void tst_Battery::backendSignalsForwarded()
+void TestBattery::backendSignalsForwarded()
 {
     QFETCH(QByteArray, signature);
     QFETCH(QVariantList, arguments);
@@ -366,7 +318,7 @@ void tst_Battery::backendSignalsForwarded()
     QCOMPARE(spy.at(0), arguments);
 }
 
-void tst_Battery::deviceChangesReachGenericInterface_data()
+void TestBattery::deviceChangesReachGenericInterface_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("log");
@@ -378,7 +330,7 @@ void tst_Battery::deviceChangesReachGenericInterface_data()
     QTest::addRow("condition") << "raise" << texts({"conditionRaised overheated|above 60 degrees"});
 }
 
-void tst_Battery::deviceChangesReachGenericInterface()
+void TestBattery::deviceChangesReachGenericInterface()
 {
     QFETCH(QString, action);
     QFETCH(QStringList, log);
@@ -409,5 +361,5 @@ void tst_Battery::deviceChangesReachGenericInterface()
     QCOMPARE(seen, log);
 }
 
-QTEST_GUILESS_MAIN(tst_Battery)
+QTEST_GUILESS_MAIN(TestBattery)
 #include "tst_battery.moc"

@@ -1,22 +1,18 @@
-#include "interfacetesthelpers.h"
 #include "messagecapture.h"
 
 #include <Hardel/Camera>
 #include <Hardel/Device>
-#include <Hardel/private/fakecamera.h>
 
 #include <QtTest/QtTest>
 
 using namespace Hardel;
-using Hardel::Backends::Fake::FakeCamera;
 
 namespace
 {
 const QString Live = QStringLiteral("/org/brunto/hardel/fakehw/usb/camera");
-const QString Gone = QStringLiteral("/org/brunto/hardel/fakehw/usb/camera2");
 }
 
-class tst_Camera : public QObject
+class TestCamera : public QObject
 {
     Q_OBJECT
 
@@ -24,25 +20,24 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void properties();
-    void defaultsWithoutBackend();
 
 private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
-void tst_Camera::initTestCase()
+void TestCamera::initTestCase()
 {
     m_warnings.reset(new TestCommon::MessageCapture);
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/media.xml"));
     QVERIFY(Device(Live).is<Camera>());
 }
 
-void tst_Camera::cleanup()
+void TestCamera::cleanup()
 {
     QCOMPARE(m_warnings->take(), QStringList());
 }
 
-void tst_Camera::properties()
+void TestCamera::properties()
 {
     Device device(Live);
     Camera *iface = device.as<Camera>();
@@ -64,22 +59,5 @@ void tst_Camera::properties()
     QCOMPARE(meta->property(meta->propertyOffset() + 1).name(), "supportedDrivers");
 }
 
-void tst_Camera::defaultsWithoutBackend()
-{
-    Device device(Gone);
-    Camera *iface = device.as<Camera>();
-    QVERIFY(iface);
-    QVERIFY(!iface->supportedDrivers().isEmpty());
-    delete capabilityObject<FakeCamera>(Gone);
-    QVERIFY(!iface->isValid());
-
-    QCOMPARE(iface->supportedProtocols(), QStringList());
-    QCOMPARE(iface->property("supportedProtocols").toStringList(), QStringList());
-    QCOMPARE(iface->supportedDrivers(), QStringList());
-    QCOMPARE(iface->supportedDrivers(QStringLiteral("ptp")), QStringList());
-    QCOMPARE(iface->property("supportedDrivers").toStringList(), QStringList());
-    QVERIFY(!iface->driverHandle(QStringLiteral("usb")).isValid());
-}
-
-QTEST_GUILESS_MAIN(tst_Camera)
+QTEST_GUILESS_MAIN(TestCamera)
 #include "tst_camera.moc"

@@ -458,11 +458,9 @@ void TestDevice::capabilityObjectDestroyed()
     QVERIFY(capability);
     delete capability;
 
-    // The interface stays in the cache, invalid, answering its defaults.
+    // The interface stays in the cache, invalid (tst_interfacedefaults has what it answers then),
+    // and the device stays.
     QVERIFY(!iface->isValid());
-    QVERIFY(!iface->property(QStringLiteral("name")).isValid());
-    QVERIFY(iface->allProperties().isEmpty());
-    QVERIFY(!iface->propertyExists(QStringLiteral("name")));
     QCOMPARE(device.as<GenericInterface>(), iface);
     QVERIFY(device.isValid());
 }

@@ -75,7 +75,7 @@ int objectsMade(const std::function<void()> &run)
 }
 }
 
-class DeviceListingTest : public QObject
+class TestDeviceListing : public QObject
 {
     Q_OBJECT
 
@@ -91,13 +91,13 @@ private Q_SLOTS:
     void queryAsksOnlyForItsTypes();
 };
 
-void DeviceListingTest::initTestCase()
+void TestDeviceListing::initTestCase()
 {
     QVERIFY(qputenv("HARDEL_FAKEHW", QByteArray(HARDEL_TEST_DATA "/listing.xml")));
     QCOMPARE(Device::allDevices().size(), 7);
 }
 
-void DeviceListingTest::listFromType_data()
+void TestDeviceListing::listFromType_data()
 {
     QTest::addColumn<DeviceInterface::Type>("type");
     QTest::addColumn<QString>("parent");
@@ -113,7 +113,7 @@ void DeviceListingTest::listFromType_data()
     QTest::addRow("type without key") << DeviceInterface::Type(11) << QString() << QStringList();
 }
 
-void DeviceListingTest::listFromType()
+void TestDeviceListing::listFromType()
 {
     QFETCH(DeviceInterface::Type, type);
     QFETCH(QString, parent);
@@ -121,7 +121,7 @@ void DeviceListingTest::listFromType()
     QCOMPARE(udis(Device::listFromType(type, parent)), expected);
 }
 
-void DeviceListingTest::listFromQuery_data()
+void TestDeviceListing::listFromQuery_data()
 {
     QTest::addColumn<Predicate>("predicate");
     QTest::addColumn<QString>("parent");
@@ -152,7 +152,7 @@ void DeviceListingTest::listFromQuery_data()
     QTest::addRow("invalid predicate ignores the parent") << Predicate() << fake("b-disk") << all << false;
 }
 
-void DeviceListingTest::listFromQuery()
+void TestDeviceListing::listFromQuery()
 {
     QFETCH(Predicate, predicate);
     QFETCH(QString, parent);
@@ -169,7 +169,7 @@ void DeviceListingTest::listFromQuery()
     }
 }
 
-void DeviceListingTest::unparsableText_data()
+void TestDeviceListing::unparsableText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("warnings");
@@ -180,7 +180,7 @@ void DeviceListingTest::unparsableText_data()
     QTest::addRow("no such interface") << QStringLiteral("IS battery") << QStringList();
 }
 
-void DeviceListingTest::unparsableText()
+void TestDeviceListing::unparsableText()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, warnings);
@@ -193,7 +193,7 @@ void DeviceListingTest::unparsableText()
     QCOMPARE(recorder.texts(), warnings);
 }
 
-void DeviceListingTest::unparsableTextLeavesRegistryAlone()
+void TestDeviceListing::unparsableTextLeavesRegistryAlone()
 {
     // A thread of its own has no registry yet; making one reads the machine file, which the
     // simulated manager logs.
@@ -215,7 +215,7 @@ void DeviceListingTest::unparsableTextLeavesRegistryAlone()
     QVERIFY2(all.at(1).contains(QLatin1String("Parsing fake computer XML")), qPrintable(all.at(1)));
 }
 
-void DeviceListingTest::queryAsksOnlyForItsTypes()
+void TestDeviceListing::queryAsksOnlyForItsTypes()
 {
     // Listing the batteries by type makes a record and a backend object per battery and nothing
     // else; a battery query must make no more, in particular no backend objects for the disks.
@@ -247,5 +247,5 @@ void DeviceListingTest::queryAsksOnlyForItsTypes()
     QCOMPARE(everything, 7 * byType);
 }
 
-QTEST_GUILESS_MAIN(DeviceListingTest)
+QTEST_GUILESS_MAIN(TestDeviceListing)
 #include "tst_devicelisting.moc"

@@ -7,7 +7,7 @@ using namespace Hardel;
 
 // Predicates over the enumeration, flag and list properties of the battery, processor, camera,
 // media player and network share interfaces, matched against a small simulated machine.
-class tst_InterfacePredicates : public QObject
+class TestInterfacePredicates : public QObject
 {
     Q_OBJECT
 
@@ -17,13 +17,13 @@ private Q_SLOTS:
     void matching();
 };
 
-void tst_InterfacePredicates::initTestCase()
+void TestInterfacePredicates::initTestCase()
 {
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/interfacepredicates.xml"));
     QCOMPARE(Device::allDevices().size(), 10);
 }
 
-void tst_InterfacePredicates::matching_data()
+void TestInterfacePredicates::matching_data()
 {
     QTest::addColumn<QString>("predicate");
     QTest::addColumn<QStringList>("names"); // last UDI segments, in listing order
@@ -55,7 +55,7 @@ void tst_InterfacePredicates::matching_data()
         << names("cpu2 mouse");
 }
 
-void tst_InterfacePredicates::matching()
+void TestInterfacePredicates::matching()
 {
     QFETCH(QString, predicate);
     QFETCH(QStringList, names);
@@ -81,5 +81,5 @@ void tst_InterfacePredicates::matching()
     QCOMPARE(matched, names);
 }
 
-QTEST_GUILESS_MAIN(tst_InterfacePredicates)
+QTEST_GUILESS_MAIN(TestInterfacePredicates)
 #include "tst_interfacepredicates.moc"

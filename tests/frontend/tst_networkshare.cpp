@@ -1,22 +1,18 @@
-#include "interfacetesthelpers.h"
 #include "messagecapture.h"
 
 #include <Hardel/Device>
 #include <Hardel/NetworkShare>
-#include <Hardel/private/fakenetworkshare.h>
 
 #include <QtTest/QtTest>
 
 using namespace Hardel;
-using Hardel::Backends::Fake::FakeNetworkShare;
 
 namespace
 {
 const QString Home = QStringLiteral("/org/brunto/hardel/fakehw/net/home");
-const QString Gone = QStringLiteral("/org/brunto/hardel/fakehw/net/gone");
 }
 
-class tst_NetworkShare : public QObject
+class TestNetworkShare : public QObject
 {
     Q_OBJECT
 
@@ -24,25 +20,24 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void properties();
-    void defaultsWithoutBackend();
 
 private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
-void tst_NetworkShare::initTestCase()
+void TestNetworkShare::initTestCase()
 {
     m_warnings.reset(new TestCommon::MessageCapture);
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/networkshare.xml"));
     QVERIFY(Device(Home).is<NetworkShare>());
 }
 
-void tst_NetworkShare::cleanup()
+void TestNetworkShare::cleanup()
 {
     QCOMPARE(m_warnings->take(), QStringList());
 }
 
-void tst_NetworkShare::properties()
+void TestNetworkShare::properties()
 {
     Device device(Home);
     NetworkShare *share = device.as<NetworkShare>();
@@ -61,20 +56,5 @@ void tst_NetworkShare::properties()
     QCOMPARE(shareType.keyToValue("Unknown"), 0);
 }
 
-void tst_NetworkShare::defaultsWithoutBackend()
-{
-    Device device(Gone);
-    NetworkShare *share = device.as<NetworkShare>();
-    QVERIFY(share);
-    delete capabilityObject<FakeNetworkShare>(Gone);
-    QVERIFY(!share->isValid());
-
-    QCOMPARE(share->type(), NetworkShare::Unknown);
-    QCOMPARE(share->property("type").value<NetworkShare::ShareType>(), NetworkShare::Unknown);
-    QVERIFY(share->url().isEmpty());
-    QVERIFY(!share->url().isValid());
-    QVERIFY(share->property("url").toUrl().isEmpty());
-}
-
-QTEST_GUILESS_MAIN(tst_NetworkShare)
+QTEST_GUILESS_MAIN(TestNetworkShare)
 #include "tst_networkshare.moc"

@@ -1,22 +1,18 @@
-#include "interfacetesthelpers.h"
 #include "messagecapture.h"
 
 #include <Hardel/PortableMediaPlayer>
 #include <Hardel/Device>
-#include <Hardel/private/fakeportablemediaplayer.h>
 
 #include <QtTest/QtTest>
 
 using namespace Hardel;
-using Hardel::Backends::Fake::FakePortableMediaPlayer;
 
 namespace
 {
 const QString Live = QStringLiteral("/org/brunto/hardel/fakehw/usb/player");
-const QString Gone = QStringLiteral("/org/brunto/hardel/fakehw/usb/player2");
 }
 
-class tst_PortableMediaPlayer : public QObject
+class TestPortableMediaPlayer : public QObject
 {
     Q_OBJECT
 
@@ -24,25 +20,24 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void properties();
-    void defaultsWithoutBackend();
 
 private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
-void tst_PortableMediaPlayer::initTestCase()
+void TestPortableMediaPlayer::initTestCase()
 {
     m_warnings.reset(new TestCommon::MessageCapture);
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/media.xml"));
     QVERIFY(Device(Live).is<PortableMediaPlayer>());
 }
 
-void tst_PortableMediaPlayer::cleanup()
+void TestPortableMediaPlayer::cleanup()
 {
     QCOMPARE(m_warnings->take(), QStringList());
 }
 
-void tst_PortableMediaPlayer::properties()
+void TestPortableMediaPlayer::properties()
 {
     Device device(Live);
     PortableMediaPlayer *iface = device.as<PortableMediaPlayer>();
@@ -64,22 +59,5 @@ void tst_PortableMediaPlayer::properties()
     QCOMPARE(meta->property(meta->propertyOffset() + 1).name(), "supportedDrivers");
 }
 
-void tst_PortableMediaPlayer::defaultsWithoutBackend()
-{
-    Device device(Gone);
-    PortableMediaPlayer *iface = device.as<PortableMediaPlayer>();
-    QVERIFY(iface);
-    QVERIFY(!iface->supportedDrivers().isEmpty());
-    delete capabilityObject<FakePortableMediaPlayer>(Gone);
-    QVERIFY(!iface->isValid());
-
-    QCOMPARE(iface->supportedProtocols(), QStringList());
-    QCOMPARE(iface->property("supportedProtocols").toStringList(), QStringList());
-    QCOMPARE(iface->supportedDrivers(), QStringList());
-    QCOMPARE(iface->supportedDrivers(QStringLiteral("mtp")), QStringList());
-    QCOMPARE(iface->property("supportedDrivers").toStringList(), QStringList());
-    QVERIFY(!iface->driverHandle(QStringLiteral("usb")).isValid());
-}
-
-QTEST_GUILESS_MAIN(tst_PortableMediaPlayer)
+QTEST_GUILESS_MAIN(TestPortableMediaPlayer)
 #include "tst_portablemediaplayer.moc"

@@ -89,7 +89,7 @@ public:
     Modes modes() const { return Modes(ModeB | ModeC); }
 };
 
-class PredicateModelTest : public QObject
+class TestPredicateModel : public QObject
 {
     Q_OBJECT
 
@@ -115,7 +115,7 @@ private Q_SLOTS:
     void shortCircuit();
 };
 
-void PredicateModelTest::initTestCase()
+void TestPredicateModel::initTestCase()
 {
     qRegisterMetaType<StandIn::Tier>();
     qRegisterMetaType<StandIn::Modes>();
@@ -123,7 +123,7 @@ void PredicateModelTest::initTestCase()
     QVERIFY(Device(battery).isValid());
 }
 
-void PredicateModelTest::defaultValues()
+void TestPredicateModel::defaultValues()
 {
     const Predicate p;
     QVERIFY(!p.isValid());
@@ -139,7 +139,7 @@ void PredicateModelTest::defaultValues()
     QVERIFY(!p.matches(Device(computer)));
 }
 
-void PredicateModelTest::construction_data()
+void TestPredicateModel::construction_data()
 {
     QTest::addColumn<Predicate>("predicate");
     QTest::addColumn<QString>("structure");
@@ -161,7 +161,7 @@ void PredicateModelTest::construction_data()
     QTest::addRow("interface check on Unknown") << Predicate(QStringLiteral("Unknown")) << "is 0";
 }
 
-void PredicateModelTest::construction()
+void TestPredicateModel::construction()
 {
     QFETCH(Predicate, predicate);
     QFETCH(QString, structure);
@@ -179,7 +179,7 @@ void PredicateModelTest::construction()
     }
 }
 
-void PredicateModelTest::printing_data()
+void TestPredicateModel::printing_data()
 {
     QTest::addColumn<Predicate>("predicate");
     QTest::addColumn<QString>("printed");
@@ -211,14 +211,14 @@ void PredicateModelTest::printing_data()
                              << "[[IS Battery AND IS Camera] OR Processor.x == true]";
 }
 
-void PredicateModelTest::printing()
+void TestPredicateModel::printing()
 {
     QFETCH(Predicate, predicate);
     QFETCH(QString, printed);
     QCOMPARE(predicate.toString(), printed);
 }
 
-void PredicateModelTest::combination()
+void TestPredicateModel::combination()
 {
     const Predicate a = is(DeviceInterface::Battery);
     const Predicate b = is(DeviceInterface::Camera);
@@ -259,7 +259,7 @@ void PredicateModelTest::combination()
     QCOMPARE(q.toString(), QStringLiteral("[IS Battery OR IS Camera]"));
 }
 
-void PredicateModelTest::copiesAreDeep()
+void TestPredicateModel::copiesAreDeep()
 {
     const Predicate original = is(DeviceInterface::Battery) | is(DeviceInterface::Camera);
     Predicate copy = original;
@@ -278,7 +278,7 @@ void PredicateModelTest::copiesAreDeep()
     QCOMPARE(kept.toString(), original.toString());
 }
 
-void PredicateModelTest::buildingByAssignment_data()
+void TestPredicateModel::buildingByAssignment_data()
 {
     QTest::addColumn<int>("terms");
     QTest::addColumn<bool>("conjunction");
@@ -289,7 +289,7 @@ void PredicateModelTest::buildingByAssignment_data()
     QTest::addRow("300 terms, AND") << 300 << true;
 }
 
-void PredicateModelTest::buildingByAssignment()
+void TestPredicateModel::buildingByAssignment()
 {
     QFETCH(int, terms);
     QFETCH(bool, conjunction);
@@ -325,7 +325,7 @@ void PredicateModelTest::buildingByAssignment()
     QCOMPARE(last.toString(), text);
 }
 
-void PredicateModelTest::moves()
+void TestPredicateModel::moves()
 {
     const Predicate a = is(DeviceInterface::Battery);
     const Predicate check(DeviceInterface::Processor, QStringLiteral("number"), 1);
@@ -356,7 +356,7 @@ void PredicateModelTest::moves()
     QCOMPARE(self.toString(), QStringLiteral("[IS Battery OR Processor.number == 1]"));
 }
 
-void PredicateModelTest::usedTypes_data()
+void TestPredicateModel::usedTypes_data()
 {
     QTest::addColumn<Predicate>("predicate");
     QTest::addColumn<Types>("types");
@@ -375,14 +375,14 @@ void PredicateModelTest::usedTypes_data()
                             << Types{DeviceInterface::Block, DeviceInterface::Battery};
 }
 
-void PredicateModelTest::usedTypes()
+void TestPredicateModel::usedTypes()
 {
     QFETCH(Predicate, predicate);
     QFETCH(Types, types);
     QCOMPARE(predicate.usedTypes(), types);
 }
 
-void PredicateModelTest::propertyComparison_data()
+void TestPredicateModel::propertyComparison_data()
 {
     QTest::addColumn<QString>("property");
     QTest::addColumn<QVariant>("value");
@@ -433,7 +433,7 @@ void PredicateModelTest::propertyComparison_data()
     QTest::addRow("registered flags, equal to keys") << "modes" << text("ModeC|ModeB") << eq << true;
 }
 
-void PredicateModelTest::propertyComparison()
+void TestPredicateModel::propertyComparison()
 {
     QFETCH(QString, property);
     QFETCH(QVariant, value);
@@ -445,7 +445,7 @@ void PredicateModelTest::propertyComparison()
     QCOMPARE(PredicatePrivate::propertyMatches(&standIn, property, value, op), matches);
 }
 
-void PredicateModelTest::matching_data()
+void TestPredicateModel::matching_data()
 {
     QTest::addColumn<Predicate>("predicate");
     QTest::addColumn<QString>("udi");
@@ -487,7 +487,7 @@ void PredicateModelTest::matching_data()
     QTest::addRow("or with an invalid operand") << (Predicate() | is(DeviceInterface::Battery)) << battery << true;
 }
 
-void PredicateModelTest::matching()
+void TestPredicateModel::matching()
 {
     QFETCH(Predicate, predicate);
     QFETCH(QString, udi);
@@ -495,7 +495,7 @@ void PredicateModelTest::matching()
     QCOMPARE(predicate.matches(Device(udi)), matches);
 }
 
-void PredicateModelTest::shortCircuit_data()
+void TestPredicateModel::shortCircuit_data()
 {
     QTest::addColumn<Predicate>("predicate");
     QTest::addColumn<QString>("udi");
@@ -510,7 +510,7 @@ void PredicateModelTest::shortCircuit_data()
     QTest::addRow("or, first fails") << (is(DeviceInterface::Camera) | second) << battery << true << true;
 }
 
-void PredicateModelTest::shortCircuit()
+void TestPredicateModel::shortCircuit()
 {
     QFETCH(Predicate, predicate);
     QFETCH(QString, udi);
@@ -524,5 +524,5 @@ void PredicateModelTest::shortCircuit()
     QCOMPARE(cached(udi, DeviceInterface::GenericInterface) != nullptr, secondEvaluated);
 }
 
-QTEST_GUILESS_MAIN(PredicateModelTest)
+QTEST_GUILESS_MAIN(TestPredicateModel)
 #include "tst_predicate.moc"

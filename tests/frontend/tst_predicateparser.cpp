@@ -49,7 +49,7 @@ Predicate parseLogging(const QString &text, const QStringList &expected, QString
 }
 }
 
-class PredicateParserTest : public QObject
+class TestPredicateParser : public QObject
 {
     Q_OBJECT
 
@@ -62,7 +62,7 @@ private Q_SLOTS:
     void printedCompoundWithInvalidOperand();
 };
 
-void PredicateParserTest::parse_data()
+void TestPredicateParser::parse_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("structure");  // dump() of the result
@@ -208,7 +208,7 @@ void PredicateParserTest::parse_data()
                                          << QString::fromLatin1("Battery.vendor == 'a\0b'", 23) << same << none;
 }
 
-void PredicateParserTest::parse()
+void TestPredicateParser::parse()
 {
     QFETCH(QString, text);
     QFETCH(QString, structure);
@@ -228,7 +228,7 @@ void PredicateParserTest::parse()
     QCOMPARE(dump(Predicate::fromString(printed)), reparsed.isEmpty() ? structure : reparsed);
 }
 
-void PredicateParserTest::hostileInput_data()
+void TestPredicateParser::hostileInput_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("structure");
@@ -273,7 +273,7 @@ void PredicateParserTest::hostileInput_data()
         << QStringLiteral("invalid") << QStringList{memoryExhausted};
 }
 
-void PredicateParserTest::hostileInput()
+void TestPredicateParser::hostileInput()
 {
     QFETCH(QString, text);
     QFETCH(QString, structure);
@@ -285,7 +285,7 @@ void PredicateParserTest::hostileInput()
     QCOMPARE(dump(p), structure);
 }
 
-void PredicateParserTest::deepNesting()
+void TestPredicateParser::deepNesting()
 {
     // Deep, but within the parser's stack: the stack grows past its initial size.
     const int depth = 9000;
@@ -325,7 +325,7 @@ void PredicateParserTest::deepNesting()
     QVERIFY(!matched);
 }
 
-void PredicateParserTest::printedCompoundWithInvalidOperand()
+void TestPredicateParser::printedCompoundWithInvalidOperand()
 {
     // What the printer writes for an invalid operand does not parse.
     const Predicate p = Predicate() | Predicate(DeviceInterface::Battery);
@@ -335,5 +335,5 @@ void PredicateParserTest::printedCompoundWithInvalidOperand()
     QCOMPARE(logged, QStringList{syntaxError});
 }
 
-QTEST_GUILESS_MAIN(PredicateParserTest)
+QTEST_GUILESS_MAIN(TestPredicateParser)
 #include "tst_predicateparser.moc"

@@ -49,7 +49,7 @@ QStringList runCorpus(const QStringList &texts)
 }
 }
 
-class PredicateThreadsTest : public QObject
+class TestPredicateThreads : public QObject
 {
     Q_OBJECT
 
@@ -57,7 +57,7 @@ private Q_SLOTS:
     void parallelParsing();
 };
 
-void PredicateThreadsTest::parallelParsing()
+void TestPredicateThreads::parallelParsing()
 {
     const QStringList texts = corpus();
     const int threadCount = 8;
@@ -109,5 +109,5 @@ void PredicateThreadsTest::parallelParsing()
     QVERIFY(all == wanted);
 }
 
-QTEST_GUILESS_MAIN(PredicateThreadsTest)
+QTEST_GUILESS_MAIN(TestPredicateThreads)
 #include "tst_predicatethreads.moc"

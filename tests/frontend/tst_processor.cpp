@@ -1,25 +1,21 @@
-#include "interfacetesthelpers.h"
 #include "messagecapture.h"
 
 #include <Hardel/Device>
 #include <Hardel/Processor>
-#include <Hardel/private/fakeprocessor.h>
 
 #include <QtTest/QtTest>
 
 #include <limits>
 
 using namespace Hardel;
-using Hardel::Backends::Fake::FakeProcessor;
 
 namespace
 {
 const QString Cpu0 = QStringLiteral("/org/brunto/hardel/fakehw/cpu0");
 const QString Cpu1 = QStringLiteral("/org/brunto/hardel/fakehw/cpu1");
-const QString Cpu2 = QStringLiteral("/org/brunto/hardel/fakehw/cpu2");
 }
 
-class tst_Processor : public QObject
+class TestProcessor : public QObject
 {
     Q_OBJECT
 
@@ -31,26 +27,24 @@ private Q_SLOTS:
     void maxSpeedWidensWithItsSign();
     void instructionSetKeys_data();
     void instructionSetKeys();
-    void defaultsWithoutBackend_data();
-    void defaultsWithoutBackend();
 
 private:
     QScopedPointer<TestCommon::MessageCapture> m_warnings;
 };
 
-void tst_Processor::initTestCase()
+void TestProcessor::initTestCase()
 {
     m_warnings.reset(new TestCommon::MessageCapture);
     qputenv("HARDEL_FAKEHW", QByteArrayLiteral(HARDEL_TEST_DATA "/processor.xml"));
     QVERIFY(Device(Cpu0).is<Processor>());
 }
 
-void tst_Processor::cleanup()
+void TestProcessor::cleanup()
 {
     QCOMPARE(m_warnings->take(), QStringList());
 }
 
-void tst_Processor::properties_data()
+void TestProcessor::properties_data()
 {
     QTest::addColumn<QString>("udi");
     QTest::addColumn<QByteArray>("name");
@@ -69,7 +63,7 @@ void tst_Processor::properties_data()
         << Cpu1 << QByteArray("instructionSets") << QVariant(int(P::IntelSse41 | P::AltiVec));
 }
 
-void tst_Processor::properties()
+void TestProcessor::properties()
 {
     QFETCH(QString, udi);
     QFETCH(QByteArray, name);
@@ -97,7 +91,7 @@ void tst_Processor::properties()
     }
 }
 
-void tst_Processor::maxSpeedWidensWithItsSign()
+void TestProcessor::maxSpeedWidensWithItsSign()
 {
     Device device(Cpu1);
     Processor *processor = device.as<Processor>();
@@ -108,7 +102,7 @@ void tst_Processor::maxSpeedWidensWithItsSign()
     QCOMPARE(read.toULongLong(), Q_UINT64_C(18446744073709551615));
 }
 
-void tst_Processor::instructionSetKeys_data()
+void TestProcessor::instructionSetKeys_data()
 {
     QTest::addColumn<QByteArray>("keys");
     QTest::addColumn<int>("value");
@@ -121,7 +115,7 @@ void tst_Processor::instructionSetKeys_data()
     QTest::addRow("no such key") << QByteArray("IntelSse5") << -1;
 }
 
-void tst_Processor::instructionSetKeys()
+void TestProcessor::instructionSetKeys()
 {
     QFETCH(QByteArray, keys);
     QFETCH(int, value);
@@ -147,37 +141,5 @@ void tst_Processor::instructionSetKeys()
     QCOMPARE(order, expected);
 }
 
-void tst_Processor::defaultsWithoutBackend_data()
-{
-    QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<QVariant>("value");
-
-    QTest::addRow("number") << QByteArray("number") << QVariant(0);
-    QTest::addRow("maxSpeed") << QByteArray("maxSpeed") << QVariant(qulonglong(0));
-    QTest::addRow("canChangeFrequency") << QByteArray("canChangeFrequency") << QVariant(false);
-    QTest::addRow("instructionSets") << QByteArray("instructionSets") << QVariant(0);
-}
-
-void tst_Processor::defaultsWithoutBackend()
-{
-    QFETCH(QByteArray, name);
-    QFETCH(QVariant, value);
-
-    // cpu2 answers something other than the default for every property.
-    Device device(Cpu2);
-    Processor *processor = device.as<Processor>();
-    QVERIFY(processor);
-    delete capabilityObject<FakeProcessor>(Cpu2);
-    QVERIFY(!processor->isValid());
-
-    const QVariant read = processor->property(name.constData());
-    if (name == "instructionSets") {
-        QCOMPARE(int(read.value<Processor::InstructionSets>()), value.toInt());
-    } else {
-        QCOMPARE(read, value);
-    }
-    QCOMPARE(processor->maxSpeed(), 0);
-}
-
-QTEST_GUILESS_MAIN(tst_Processor)
+QTEST_GUILESS_MAIN(TestProcessor)
 #include "tst_processor.moc"

@@ -4,7 +4,6 @@
 #include "messagecapture.h"
 #include "storagetesthelpers.h"
 
-#include <Hardel/Block>
 #include <Hardel/Device>
 #include <Hardel/OpticalDisc>
 #include <Hardel/OpticalDrive>
@@ -82,7 +81,7 @@ private Q_SLOTS:
     void mountThroughAQuery();
     void refusals();
     void backendSignalsPassThrough();
-    void defaultsWithoutBackend();
+    void actionsWithoutBackend();
     void uuidIsLowerCase_data();
     void uuidIsLowerCase();
     void encryptedContainer();
@@ -236,98 +235,30 @@ void TestStorage::backendSignalsPassThrough()
     QCOMPARE(ejectDone.at(0).at(2).toString(), cdromUdi);
 }
 
-void TestStorage::defaultsWithoutBackend()
+void TestStorage::actionsWithoutBackend()
 {
-    // Before: something mounted below the disk, so that isInUse has something to find.
-    QVERIFY(simulated(part2Udi)->setProperty(mounted, true));
-
-    Device disk(diskUdi);
     Device part1(part1Udi);
     Device cdrom(cdromUdi);
-    Device disc(discUdi);
-    auto *block = disk.as<Block>();
-    auto *drive = disk.as<StorageDrive>();
-    auto *volume = part1.as<StorageVolume>();
     auto *access = part1.as<StorageAccess>();
     auto *optical = cdrom.as<OpticalDrive>();
-    auto *medium = disc.as<OpticalDisc>();
-    const QList<DeviceInterface *> all = {block, drive, volume, access, optical, medium};
-    for (DeviceInterface *iface : all) {
-        QVERIFY(iface);
-        QVERIFY(iface->isValid());
-    }
-    // The machine gives other values than the defaults, so a getter that ignores a live backend shows.
-    QCOMPARE(drive->bus(), StorageDrive::Sata);
-    QCOMPARE(optical->bus(), StorageDrive::Ide);
-    QCOMPARE(volume->usage(), StorageVolume::FileSystem);
-    QVERIFY(!volume->isIgnored());
-    QCOMPARE(medium->discType(), OpticalDisc::CdRecordable);
-    QVERIFY(drive->isInUse());
+    QVERIFY(access && optical);
+    delete BackendOf::get(access);
+    delete BackendOf::get(optical);
+    QVERIFY(!access->isValid() && !optical->isValid());
 
-    for (DeviceInterface *iface : all) {
-        delete BackendOf::get(iface);
-        QVERIFY(!iface->isValid());
-    }
-    // The same (now invalid) objects keep coming back until the device record drops them.
-    QCOMPARE(disk.as<StorageDrive>(), drive);
-
-    QCOMPARE(block->deviceMajor(), 0);
-    QCOMPARE(block->deviceMinor(), 0);
-    QCOMPARE(block->device(), QString());
-
-    QCOMPARE(drive->bus(), StorageDrive::Platform);
-    QCOMPARE(drive->driveType(), StorageDrive::HardDisk);
-    QVERIFY(!drive->isRemovable());
-    QVERIFY(!drive->isHotpluggable());
-    QCOMPARE(drive->size(), 0ULL);
-    QVERIFY(drive->isInUse()); // answered from the devices below, not the drive's backend
-
-    QVERIFY(volume->isIgnored());
-    QCOMPARE(volume->usage(), StorageVolume::Unused);
-    QCOMPARE(volume->fsType(), QString());
-    QCOMPARE(volume->label(), QString());
-    QCOMPARE(volume->uuid(), QString());
-    QCOMPARE(volume->size(), 0ULL);
-    QVERIFY(!volume->encryptedContainer().isValid());
-    QCOMPARE(volume->encryptedContainer().udi(), QString());
-
+    // Refused, and nothing reaches the machine or the listeners.
     QSignalSpy changed(access, &StorageAccess::accessibilityChanged);
     QVERIFY(changed.isValid());
-    QVERIFY(!access->isAccessible());
-    QCOMPARE(access->filePath(), QString());
-    QVERIFY(access->isIgnored());
-    QVERIFY(!access->isEncrypted());
     QVERIFY(!access->setup());
     QVERIFY(!access->teardown());
     QCOMPARE(simulated(part1Udi)->property(mounted), QVariant(false));
     QCOMPARE(changed.count(), 0);
-
-    QCOMPARE(optical->supportedMedia(), OpticalDrive::MediumTypes());
-    QCOMPARE(optical->readSpeed(), 0);
-    QCOMPARE(optical->writeSpeed(), 0);
-    QCOMPARE(optical->writeSpeeds(), QList<int>());
     QVERIFY(!optical->eject());
-    QCOMPARE(optical->bus(), StorageDrive::Platform);
-    QVERIFY(!optical->isInUse());
 
-    QCOMPARE(medium->availableContent(), OpticalDisc::ContentTypes(OpticalDisc::NoContent));
-    QCOMPARE(medium->discType(), OpticalDisc::UnknownDiscType);
-    QVERIFY(!medium->isAppendable());
-    QVERIFY(!medium->isBlank());
-    QVERIFY(!medium->isRewritable());
-    QCOMPARE(medium->capacity(), 0ULL);
-    QVERIFY(medium->isIgnored());
-    QCOMPARE(medium->usage(), StorageVolume::Unused);
-
-    // Reading by property name gives the same defaults.
-    QCOMPARE(drive->property("bus").toInt(), int(StorageDrive::Platform));
-    QCOMPARE(medium->property("discType").toInt(), int(OpticalDisc::UnknownDiscType));
-    QCOMPARE(volume->property("ignored"), QVariant(true));
-
-    for (const QString &udi : {diskUdi, part1Udi, cdromUdi, discUdi}) {
+    for (const QString &udi : {part1Udi, cdromUdi}) {
         replug(udi);
     }
-    QVERIFY(Device(diskUdi).as<StorageDrive>()->isValid());
+    QVERIFY(Device(part1Udi).as<StorageAccess>()->isValid());
 }
 
 void TestStorage::uuidIsLowerCase_data()

@@ -28,7 +28,7 @@ const Message typeDescriptions[] = {
 };
 }
 
-class tst_CatalogueFiles : public QObject
+class TestCatalogueFiles : public QObject
 {
     Q_OBJECT
 
@@ -37,7 +37,7 @@ private Q_SLOTS:
     void translatesEveryType();
 };
 
-void tst_CatalogueFiles::translatesEveryType_data()
+void TestCatalogueFiles::translatesEveryType_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("source");
@@ -54,7 +54,7 @@ void tst_CatalogueFiles::translatesEveryType_data()
     }
 }
 
-void tst_CatalogueFiles::translatesEveryType()
+void TestCatalogueFiles::translatesEveryType()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, source);
@@ -67,5 +67,5 @@ void tst_CatalogueFiles::translatesEveryType()
     QVERIFY2(text != QString::fromLatin1(source), "left in English");
 }
 
-QTEST_GUILESS_MAIN(tst_CatalogueFiles)
+QTEST_GUILESS_MAIN(TestCatalogueFiles)
 #include "tst_cataloguefiles.moc"

@@ -64,7 +64,7 @@ char argv0[] = "tst_catalogueloading";
 char *argv[] = {argv0, nullptr};
 }
 
-class tst_CatalogueLoading : public QObject
+class TestCatalogueLoading : public QObject
 {
     Q_OBJECT
 
@@ -89,18 +89,18 @@ private:
     bool m_permissionsIgnored = false; // the process reads files whatever their permissions
 };
 
-void tst_CatalogueLoading::initTestCase()
+void TestCatalogueLoading::initTestCase()
 {
     messages.reset(new TestCommon::MessageCapture(TestCommon::MessageCapture::Keep::Everything));
 }
 
-void tst_CatalogueLoading::cleanup()
+void TestCatalogueLoading::cleanup()
 {
     const QStringList logged = messages->take();
     QCOMPARE(logged, QStringList());
 }
 
-void tst_CatalogueLoading::installedCatalogue_data()
+void TestCatalogueLoading::installedCatalogue_data()
 {
     QTest::addColumn<Hardel::DeviceInterface::Type>("type");
     QTest::addColumn<QString>("text");
@@ -122,7 +122,7 @@ void tst_CatalogueLoading::installedCatalogue_data()
 }
 
 // The process environment names de_DE and the build tree's share directory.
-void tst_CatalogueLoading::installedCatalogue()
+void TestCatalogueLoading::installedCatalogue()
 {
     QFETCH(Hardel::DeviceInterface::Type, type);
     QFETCH(QString, text);
@@ -133,7 +133,7 @@ void tst_CatalogueLoading::installedCatalogue()
     QCOMPARE(Hardel::DeviceInterface::typeDescription(type), text);
 }
 
-bool tst_CatalogueLoading::makeCatalogues(const QStringList &entries)
+bool TestCatalogueLoading::makeCatalogues(const QStringList &entries)
 {
     m_root.emplace();
     m_permissionsIgnored = false;
@@ -178,7 +178,7 @@ bool tst_CatalogueLoading::makeCatalogues(const QStringList &entries)
     return true;
 }
 
-void tst_CatalogueLoading::candidates_data()
+void TestCatalogueLoading::candidates_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QStringList>("present");
@@ -212,7 +212,7 @@ void tst_CatalogueLoading::candidates_data()
     row("data home before data directories", "de_DE", "home/de=fr a/de", "home/de", french);
 }
 
-void tst_CatalogueLoading::candidates()
+void TestCatalogueLoading::candidates()
 {
     QFETCH(QString, locale);
     QFETCH(QStringList, present);
@@ -230,7 +230,7 @@ void tst_CatalogueLoading::candidates()
     QCOMPARE(Hardel::DeviceInterface::typeDescription(Hardel::DeviceInterface::StorageDrive), text);
 }
 
-void tst_CatalogueLoading::languageChange()
+void TestCatalogueLoading::languageChange()
 {
     QVERIFY(makeCatalogues({QStringLiteral("a/de"), QStringLiteral("a/fr")}));
     std::optional<FakeSystemLocale> systemLocale;
@@ -272,7 +272,7 @@ void tst_CatalogueLoading::languageChange()
     QCOMPARE(description(), QStringLiteral("Speicherlaufwerk"));
 }
 
-void tst_CatalogueLoading::newApplicationLoadsAgain()
+void TestCatalogueLoading::newApplicationLoadsAgain()
 {
     QVERIFY(makeCatalogues({QStringLiteral("a/de"), QStringLiteral("a/fr")}));
     std::optional<FakeSystemLocale> systemLocale;
@@ -292,5 +292,5 @@ void tst_CatalogueLoading::newApplicationLoadsAgain()
     QCOMPARE(loadedCatalogues(m_root->path()), (QStringList{QStringLiteral("a/fr"), QStringLiteral("a/de")}));
 }
 
-QTEST_APPLESS_MAIN(tst_CatalogueLoading)
+QTEST_APPLESS_MAIN(TestCatalogueLoading)
 #include "tst_catalogueloading.moc"

@@ -58,7 +58,7 @@ private:
 std::unique_ptr<TestCommon::MessageCapture> messages;
 }
 
-class tst_ErrorType : public QObject
+class TestErrorType : public QObject
 {
     Q_OBJECT
 
@@ -72,14 +72,14 @@ private:
     int m_idAtStart = 0;
 };
 
-void tst_ErrorType::initTestCase()
+void TestErrorType::initTestCase()
 {
     // First thing, before anything here could register the type itself.
     m_idAtStart = QMetaType::type("Hardel::ErrorType");
     messages.reset(new TestCommon::MessageCapture(TestCommon::MessageCapture::Keep::Everything));
 }
 
-void tst_ErrorType::registeredAtLoad()
+void TestErrorType::registeredAtLoad()
 {
     QVERIFY2(m_idAtStart != QMetaType::UnknownType, "loading the library did not register Hardel::ErrorType");
     QCOMPARE(QByteArray(QMetaType::typeName(m_idAtStart)), QByteArray("Hardel::ErrorType"));
@@ -91,7 +91,7 @@ void tst_ErrorType::registeredAtLoad()
     QCOMPARE(qMetaTypeId<Hardel::ErrorType>(), m_idAtStart);
 }
 
-void tst_ErrorType::queuedToAnotherThread_data()
+void TestErrorType::queuedToAnotherThread_data()
 {
     QTest::addColumn<Qt::ConnectionType>("connectionType");
     QTest::addColumn<Hardel::ErrorType>("error");
@@ -100,7 +100,7 @@ void tst_ErrorType::queuedToAnotherThread_data()
     QTest::addRow("automatic") << Qt::AutoConnection << Hardel::MissingDriver;
 }
 
-void tst_ErrorType::queuedToAnotherThread()
+void TestErrorType::queuedToAnotherThread()
 {
     QFETCH(Qt::ConnectionType, connectionType);
     QFETCH(Hardel::ErrorType, error);
@@ -130,5 +130,5 @@ void tst_ErrorType::queuedToAnotherThread()
     QCOMPARE(messages->texts(), QStringList());
 }
 
-QTEST_GUILESS_MAIN(tst_ErrorType)
+QTEST_GUILESS_MAIN(TestErrorType)
 #include "tst_errortype.moc"

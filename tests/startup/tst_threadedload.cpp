@@ -20,7 +20,7 @@ QString storageDriveText()
 }
 }
 
-class tst_ThreadedLoad : public QObject
+class TestThreadedLoad : public QObject
 {
     Q_OBJECT
 
@@ -33,14 +33,14 @@ private:
     void *m_handle = nullptr;
 };
 
-void tst_ThreadedLoad::initTestCase()
+void TestThreadedLoad::initTestCase()
 {
     QVERIFY2(!dlopen(HARDEL_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD),
              "the library is already loaded: the executable must not depend on it");
     QCOMPARE(QMetaType::type("Hardel::ErrorType"), int(QMetaType::UnknownType));
 }
 
-void tst_ThreadedLoad::loadFromWorkerThread()
+void TestThreadedLoad::loadFromWorkerThread()
 {
     QThread *worker = QThread::create([this] { m_handle = dlopen(HARDEL_LIBRARY_FILE, RTLD_NOW); });
     worker->start();
@@ -63,7 +63,7 @@ void tst_ThreadedLoad::loadFromWorkerThread()
     QCOMPARE(loadedCatalogues(QStringLiteral(HARDEL_SHARE_BUILD_DIR)), QStringList{QStringLiteral("de")});
 }
 
-void tst_ThreadedLoad::staysLoaded()
+void TestThreadedLoad::staysLoaded()
 {
     if (!m_handle) {
         QSKIP("the library could not be loaded");
@@ -79,5 +79,5 @@ void tst_ThreadedLoad::staysLoaded()
     QCOMPARE(loadedCatalogues(QStringLiteral(HARDEL_SHARE_BUILD_DIR)), QStringList{QStringLiteral("de")});
 }
 
-QTEST_GUILESS_MAIN(tst_ThreadedLoad)
+QTEST_GUILESS_MAIN(TestThreadedLoad)
 #include "tst_threadedload.moc"

@@ -90,7 +90,7 @@ QString changeText(const QMap<QString, int> &changes)
 }
 }
 
-class tst_FakeBattery : public QObject
+class TestFakeBattery : public QObject
 {
     Q_OBJECT
 
@@ -106,13 +106,13 @@ private:
     QString m_machine;
 };
 
-void tst_FakeBattery::initTestCase()
+void TestFakeBattery::initTestCase()
 {
     m_machine = QStringLiteral(HARDEL_TEST_DATA "/fakebattery.xml");
     QVERIFY(QFile::exists(m_machine));
 }
 
-void tst_FakeBattery::readings_data()
+void TestFakeBattery::readings_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<QVariantMap>("expected"); // only what differs from neutral()
@@ -160,7 +160,7 @@ void tst_FakeBattery::readings_data()
                    {"remainingTime", qlonglong(-1)}});
 }
 
-void tst_FakeBattery::readings()
+void TestFakeBattery::readings()
 {
     QFETCH(QString, device);
     QFETCH(QVariantMap, expected);
@@ -187,7 +187,7 @@ void tst_FakeBattery::readings()
 }
 
 
-void tst_FakeBattery::changes_data()
+void TestFakeBattery::changes_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<bool>("broken");
@@ -241,7 +241,7 @@ void tst_FakeBattery::changes_data()
         << "isPresent" << QVariant(1) << "isPresent" << QVariant(true);
 }
 
-void tst_FakeBattery::changes()
+void TestFakeBattery::changes()
 {
     QFETCH(QString, device);
     QFETCH(bool, broken);
@@ -296,7 +296,7 @@ void tst_FakeBattery::changes()
     QCOMPARE(readAll(battery).value(reading), readBack);
 }
 
-void tst_FakeBattery::queuedInvocation()
+void TestFakeBattery::queuedInvocation()
 {
     // A queued call by name needs the enumeration known to the meta-type system by its name.
     FakeManager manager(nullptr, m_machine);
@@ -316,5 +316,5 @@ void tst_FakeBattery::queuedInvocation()
     QCOMPARE(battery->chargeState(), Battery::Discharging);
 }
 
-QTEST_GUILESS_MAIN(tst_FakeBattery)
+QTEST_GUILESS_MAIN(TestFakeBattery)
 #include "tst_fakebattery.moc"

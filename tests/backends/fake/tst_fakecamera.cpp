@@ -8,7 +8,7 @@
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 
-class tst_FakeCamera : public QObject
+class TestFakeCamera : public QObject
 {
     Q_OBJECT
 
@@ -17,7 +17,7 @@ private Q_SLOTS:
     void readings();
 };
 
-void tst_FakeCamera::readings_data()
+void TestFakeCamera::readings_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<QStringList>("protocols");
@@ -31,7 +31,7 @@ void tst_FakeCamera::readings_data()
         << "nogphoto" << QStringList{QStringLiteral(" usb mass storage ")} << QStringList();
 }
 
-void tst_FakeCamera::readings()
+void TestFakeCamera::readings()
 {
     QFETCH(QString, device);
     QFETCH(QStringList, protocols);
@@ -53,5 +53,5 @@ void tst_FakeCamera::readings()
 }
 
 
-QTEST_GUILESS_MAIN(tst_FakeCamera)
+QTEST_GUILESS_MAIN(TestFakeCamera)
 #include "tst_fakecamera.moc"

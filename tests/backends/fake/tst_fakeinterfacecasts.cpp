@@ -7,7 +7,7 @@ using namespace Hardel::Backends::Fake;
 
 // Each simulated capability object must answer its class name, its contract's class name and
 // its contract's versioned identifier, since the frontend casts by identifier only.
-class tst_FakeInterfaceCasts : public QObject
+class TestFakeInterfaceCasts : public QObject
 {
     Q_OBJECT
 
@@ -16,7 +16,7 @@ private Q_SLOTS:
     void names();
 };
 
-void tst_FakeInterfaceCasts::names_data()
+void TestFakeInterfaceCasts::names_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QByteArray>("className");
@@ -49,7 +49,7 @@ void tst_FakeInterfaceCasts::names_data()
         << QByteArray("org.brunto.Hardel.Ifaces.Block/0.1");
 }
 
-void tst_FakeInterfaceCasts::names()
+void TestFakeInterfaceCasts::names()
 {
     QFETCH(int, type);
     QFETCH(QByteArray, className);
@@ -75,5 +75,5 @@ void tst_FakeInterfaceCasts::names()
     QVERIFY(!object->qt_metacast(notAnswered.constData()));
 }
 
-QTEST_GUILESS_MAIN(tst_FakeInterfaceCasts)
+QTEST_GUILESS_MAIN(TestFakeInterfaceCasts)
 #include "tst_fakeinterfacecasts.moc"

@@ -8,7 +8,7 @@
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 
-class tst_FakeNetworkShare : public QObject
+class TestFakeNetworkShare : public QObject
 {
     Q_OBJECT
 
@@ -17,7 +17,7 @@ private Q_SLOTS:
     void readings();
 };
 
-void tst_FakeNetworkShare::readings_data()
+void TestFakeNetworkShare::readings_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<int>("type");
@@ -33,7 +33,7 @@ void tst_FakeNetworkShare::readings_data()
     QTest::addRow("smb3") << "smb3" << int(NetworkShare::Smb3) << QByteArray("smb://nas/backup");
 }
 
-void tst_FakeNetworkShare::readings()
+void TestFakeNetworkShare::readings()
 {
     QFETCH(QString, device);
     QFETCH(int, type);
@@ -54,5 +54,5 @@ void tst_FakeNetworkShare::readings()
 }
 
 
-QTEST_GUILESS_MAIN(tst_FakeNetworkShare)
+QTEST_GUILESS_MAIN(TestFakeNetworkShare)
 #include "tst_fakenetworkshare.moc"

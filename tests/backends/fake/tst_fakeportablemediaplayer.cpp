@@ -8,7 +8,7 @@
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 
-class tst_FakePortableMediaPlayer : public QObject
+class TestFakePortableMediaPlayer : public QObject
 {
     Q_OBJECT
 
@@ -17,7 +17,7 @@ private Q_SLOTS:
     void readings();
 };
 
-void tst_FakePortableMediaPlayer::readings_data()
+void TestFakePortableMediaPlayer::readings_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<QStringList>("protocols");
@@ -31,7 +31,7 @@ void tst_FakePortableMediaPlayer::readings_data()
         << QStringList{QStringLiteral("usb"), QString(), QStringLiteral(" mtp")};
 }
 
-void tst_FakePortableMediaPlayer::readings()
+void TestFakePortableMediaPlayer::readings()
 {
     QFETCH(QString, device);
     QFETCH(QStringList, protocols);
@@ -51,5 +51,5 @@ void tst_FakePortableMediaPlayer::readings()
 }
 
 
-QTEST_GUILESS_MAIN(tst_FakePortableMediaPlayer)
+QTEST_GUILESS_MAIN(TestFakePortableMediaPlayer)
 #include "tst_fakeportablemediaplayer.moc"

@@ -8,7 +8,7 @@
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 
-class tst_FakeProcessor : public QObject
+class TestFakeProcessor : public QObject
 {
     Q_OBJECT
 
@@ -17,7 +17,7 @@ private Q_SLOTS:
     void readings();
 };
 
-void tst_FakeProcessor::readings_data()
+void TestFakeProcessor::readings_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<int>("number");
@@ -40,7 +40,7 @@ void tst_FakeProcessor::readings_data()
                | P::AltiVec);
 }
 
-void tst_FakeProcessor::readings()
+void TestFakeProcessor::readings()
 {
     QFETCH(QString, device);
     QFETCH(int, number);
@@ -62,5 +62,5 @@ void tst_FakeProcessor::readings()
 }
 
 
-QTEST_GUILESS_MAIN(tst_FakeProcessor)
+QTEST_GUILESS_MAIN(TestFakeProcessor)
 #include "tst_fakeprocessor.moc"
