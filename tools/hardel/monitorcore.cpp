@@ -18,6 +18,7 @@ MonitorCore::MonitorCore(QTextStream *lines, const Options &options, QObject *pa
     , m_lines(lines)
     , m_options(options)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
+    , m_signals(new SignalWatcher([this](const SignalWatcher::Watched &watched, void **arguments) { signalled(watched, arguments); }, this))
 {
 }
 
@@ -83,32 +84,8 @@ void MonitorCore::watch(const QString &udi)
         }
         m_watchedObjects.insert(iface);
         connect(iface, &QObject::destroyed, this, [this](QObject *gone) { m_watchedObjects.remove(gone); });
-        const QMetaObject *mo = iface->metaObject();
-        for (int i = DeviceInterface::staticMetaObject.methodCount(); i < mo->methodCount(); ++i) {
-            const QMetaMethod method = mo->method(i);
-            // A signal with default arguments also lists its shorter clones; they fire with it.
-            if (method.methodType() != QMetaMethod::Signal || (method.attributes() & QMetaMethod::Cloned)) {
-                continue;
-            }
-            // One pseudo-slot per connection past QObject's methods, as a signal spy listens.
-            const int slot = QObject::staticMetaObject.methodCount() + m_watched.size();
-            if (QMetaObject::connect(iface, i, this, slot, Qt::DirectConnection)) {
-                m_watched.append({method, name, udi});
-            }
-        }
+        m_signals->watch(iface, DeviceInterface::staticMetaObject, name, udi);
     }
-}
-
-int MonitorCore::qt_metacall(QMetaObject::Call call, int id, void **arguments)
-{
-    id = QObject::qt_metacall(call, id, arguments);
-    if (id < 0 || call != QMetaObject::InvokeMetaMethod) {
-        return id;
-    }
-    if (id < m_watched.size()) {
-        signalled(m_watched.at(id), arguments);
-    }
-    return -1;
 }
 
 bool MonitorCore::selected(const QString &udi, bool gone)
@@ -156,10 +133,10 @@ void MonitorCore::deviceRemoved(const QString &udi)
     }
 }
 
-void MonitorCore::signalled(const Watched &watched, void **arguments)
+void MonitorCore::signalled(const SignalWatcher::Watched &watched, void **arguments)
 {
     changeGoesOn();
-    MonitorEvent event{m_clock(), watched.udi, watched.source, watched.signal.name(), {}, {}, {}};
+    MonitorEvent event{m_clock(), watched.udi, watched.label, watched.signal.name(), {}, {}, {}};
     const QList<QByteArray> names = watched.signal.parameterNames();
     for (int i = 0; i < watched.signal.parameterCount(); ++i) {
         const int type = watched.signal.parameterType(i);

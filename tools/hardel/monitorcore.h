@@ -2,6 +2,7 @@
 #define HARDEL_TOOLS_MONITORCORE_H
 
 #include "monitorevent.h"
+#include "signalwatcher.h"
 
 #include <Hardel/device.h>
 #include <Hardel/predicate.h>
@@ -53,14 +54,7 @@ public:
     /// Writes what is still pending and flushes the outputs.
     void finish();
 
-    int qt_metacall(QMetaObject::Call call, int id, void **arguments) override;
-
 private:
-    struct Watched {
-        QMetaMethod signal;
-        QString source;
-        QString udi;
-    };
     QTextStream *m_lines;
     Options m_options;
     Predicate m_predicate;
@@ -71,12 +65,12 @@ private:
     QHash<QString, bool> m_matchedNow; ///< the same after it, taken over when the change is over
     bool m_changeQueued = false;
     QSet<const QObject *> m_watchedObjects;
-    QList<Watched> m_watched;          ///< indexed by the pseudo-slot number of each connection
+    SignalWatcher *m_signals;          ///< every signal of every watched interface
 
     void watch(const QString &udi);
     void deviceAdded(const QString &udi);
     void deviceRemoved(const QString &udi);
-    void signalled(const Watched &watched, void **arguments);
+    void signalled(const SignalWatcher::Watched &watched, void **arguments);
     /// Whether @p event concerns a device the query selects; @p gone for a removal.
     bool selected(const QString &udi, bool gone);
     /// Notes that a change sends signals; changeOver() follows in the event loop.
