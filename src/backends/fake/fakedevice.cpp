@@ -18,6 +18,7 @@
 #include <Hardel/private/fakevolume.h>
 #include <Hardel/private/deviceidentity.h>
 
+#include <QtCore/QHash>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPointer>
 #include <QtCore/QVector>
@@ -47,6 +48,21 @@ const QMetaEnum &typeEnum()
     static const QMetaEnum meta = QMetaEnum::fromType<DeviceInterface::Type>();
     return meta;
 }
+
+// Each key of the type's enumeration by name, to its position: a device's few names are looked
+// up, rather than the list searched for every key, on every device that hot-plug brings.
+const QHash<QString, int> &typeKeyPositions()
+{
+    static const QHash<QString, int> positions = [] {
+        QHash<QString, int> byName;
+        const QMetaEnum &meta = typeEnum();
+        for (int i = 0; i < meta.keyCount(); ++i) {
+            byName.insert(QLatin1String(meta.key(i)), i);
+        }
+        return byName;
+    }();
+    return positions;
+}
 }
 
 bool FakeDevice::Private::offers(DeviceInterface::Type type)
@@ -64,13 +80,18 @@ bool FakeDevice::Private::offers(DeviceInterface::Type type)
         return offeredNames().contains(DeviceInterface::typeToString(type));
     }
     if (!m_offersKnown) {
+        const QHash<QString, int> &positions = typeKeyPositions();
         const QStringList names = offeredNames();
-        for (int i = 0; i < keys; ++i) {
-            if (names.contains(QLatin1String(meta.key(i)))) {
-                m_offeredKeys |= quint64(1) << i;
+        for (const QString &name : names) {
+            if (name.isEmpty()) {
+                m_offersUnnamed = true;
+                continue;
+            }
+            const auto at = positions.constFind(name);
+            if (at != positions.constEnd()) {
+                m_offeredKeys |= quint64(1) << at.value();
             }
         }
-        m_offersUnnamed = names.contains(QString());
         m_offersKnown = true;
     }
     for (int i = 0; i < keys; ++i) {
