@@ -18,6 +18,7 @@
 #include <Hardel/private/fakevolume.h>
 #include <Hardel/private/deviceidentity.h>
 
+#include <QtCore/QHash>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPointer>
 #include <QtCore/QVector>
@@ -34,9 +35,8 @@ FakeDevice::Private::Private(const QString &udi, const QMap<QString, QVariant> &
     : QObject(nullptr)
     , udi(udi)
     , propertyMap(propertyMap)
+    , interfaces(propertyMap.value(QStringLiteral("interfaces")).toString())
 {
-    interfaceList = FakeMachineFile::interfaceNames(propertyMap.value(QStringLiteral("interfaces")).toString());
-    interfaceList.append(QStringLiteral("GenericInterface"));
 }
 
 FakeDevice::Private::~Private() = default;
@@ -48,6 +48,21 @@ const QMetaEnum &typeEnum()
     static const QMetaEnum meta = QMetaEnum::fromType<DeviceInterface::Type>();
     return meta;
 }
+
+// Each key of the type's enumeration by name, to its position: a device's few names are looked
+// up, rather than the list searched for every key, on every device that hot-plug brings.
+const QHash<QString, int> &typeKeyPositions()
+{
+    static const QHash<QString, int> positions = [] {
+        QHash<QString, int> byName;
+        const QMetaEnum &meta = typeEnum();
+        for (int i = 0; i < meta.keyCount(); ++i) {
+            byName.insert(QLatin1String(meta.key(i)), i);
+        }
+        return byName;
+    }();
+    return positions;
+}
 }
 
 bool FakeDevice::Private::offers(DeviceInterface::Type type)
@@ -56,16 +71,27 @@ bool FakeDevice::Private::offers(DeviceInterface::Type type)
     // a string per question: listings ask every device.
     const QMetaEnum &meta = typeEnum();
     const int keys = meta.keyCount();
+    auto offeredNames = [this]() {
+        QStringList names = FakeMachineFile::interfaceNames(interfaces);
+        names.append(QStringLiteral("GenericInterface"));
+        return names;
+    };
     if (keys > 64) {
-        return interfaceList.contains(DeviceInterface::typeToString(type));
+        return offeredNames().contains(DeviceInterface::typeToString(type));
     }
     if (!m_offersKnown) {
-        for (int i = 0; i < keys; ++i) {
-            if (interfaceList.contains(QLatin1String(meta.key(i)))) {
-                m_offeredKeys |= quint64(1) << i;
+        const QHash<QString, int> &positions = typeKeyPositions();
+        const QStringList names = offeredNames();
+        for (const QString &name : names) {
+            if (name.isEmpty()) {
+                m_offersUnnamed = true;
+                continue;
+            }
+            const auto at = positions.constFind(name);
+            if (at != positions.constEnd()) {
+                m_offeredKeys |= quint64(1) << at.value();
             }
         }
-        m_offersUnnamed = interfaceList.contains(QString());
         m_offersKnown = true;
     }
     for (int i = 0; i < keys; ++i) {
@@ -92,6 +118,9 @@ QVector<QPointer<FakeDevice>> guarded(const QVarLengthArray<FakeDevice *, 2> &co
 
 void FakeDevice::Private::notifyPropertyChanged(const QMap<QString, int> &changes)
 {
+    if (changeHook) {
+        changeHook(changes);
+    }
     const QVector<QPointer<FakeDevice>> receivers = guarded(copies);
     Q_EMIT propertyChanged(changes);
     for (const QPointer<FakeDevice> &copy : receivers) {
@@ -136,6 +165,10 @@ FakeDevice::~FakeDevice()
     const auto it = std::find(d->copies.begin(), d->copies.end(), this);
     if (it != d->copies.end()) {
         d->copies.erase(it);
+    }
+    if (d->hookOwner == this) {
+        d->changeHook = nullptr;
+        d->hookOwner = nullptr;
     }
 }
 
@@ -269,6 +302,12 @@ void FakeDevice::raiseCondition(const QString &condition, const QString &reason)
 bool FakeDevice::offersInterface(const DeviceInterface::Type &type) const
 {
     return d->offers(type);
+}
+
+void FakeDevice::setChangeHook(std::function<void(const QMap<QString, int> &)> hook)
+{
+    d->changeHook = std::move(hook);
+    d->hookOwner = d->changeHook ? this : nullptr;
 }
 
 QObject *FakeDevice::makeInterfaceObject(const DeviceInterface::Type &type)

@@ -16,6 +16,8 @@
 #include <QtCore/QSharedPointer>
 #include <QtCore/QVariant>
 
+#include <functional>
+
 namespace Hardel
 {
 namespace Backends
@@ -61,6 +63,14 @@ public Q_SLOTS:
 public:
     bool offersInterface(const Hardel::DeviceInterface::Type &type) const override;
     QObject *makeInterfaceObject(const Hardel::DeviceInterface::Type &type) override;
+
+    /**
+     * Has @p hook called with every property change of the device, through whichever copy,
+     * before the change is announced anywhere; an empty one removes it. It belongs to this
+     * copy and goes with it. For the manager's own indexes: a connection per device would cost
+     * more memory than the rest of the device's bookkeeping.
+     */
+    void setChangeHook(std::function<void(const QMap<QString, int> &)> hook);
 
 Q_SIGNALS:
     void propertyChanged(const QMap<QString, int> &changes);

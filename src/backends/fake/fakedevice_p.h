@@ -17,6 +17,8 @@
 #include <QtCore/QVariant>
 #include <QtCore/QVarLengthArray>
 
+#include <functional>
+
 namespace Hardel
 {
 namespace Backends
@@ -41,7 +43,9 @@ public:
 
     QString udi;
     QMap<QString, QVariant> propertyMap;
-    QStringList interfaceList;
+    // The "interfaces" text the device was made with (shared with the map's value): the list
+    // is cut from it on the first question only, since most devices are never asked.
+    QString interfaces;
     bool locked = false;
     QString lockReason;
     bool broken = false;
@@ -50,6 +54,10 @@ public:
     // copy would cost more than the rest of making one, and the frontend makes one per device.
     // Room for the manager's own and one more lies inside the record.
     QVarLengthArray<FakeDevice *, 2> copies;
+
+    // The owner's hook, told of a change before anyone else; see FakeDevice::setChangeHook().
+    std::function<void(const QMap<QString, int> &)> changeHook;
+    FakeDevice *hookOwner = nullptr;
 
 private:
     // The interface list as bits over the keys of DeviceInterface::Type, made on first use.

@@ -106,7 +106,7 @@ FakeManager::~FakeManager()
     d->childrenIndex.clear();
     d->indexedParent.clear();
     for (FakeDevice *device : devices) {
-        disconnect(device, nullptr, this, nullptr);
+        device->setChangeHook(nullptr);
         delete device;
     }
 }
@@ -192,7 +192,7 @@ void FakeManager::unplug(const QString &udi)
     d->deviceLookup.remove(key);
     d->tableChanged();
     d->unindex(device);
-    disconnect(device, nullptr, this, nullptr);
+    device->setChangeHook(nullptr);
 
     d->unpluggedTable.insert(key, device->allProperties());
     Q_EMIT deviceRemoved(key);
@@ -265,7 +265,7 @@ void FakeManager::storeDevice(FakeDevice *device)
     if (it != d->deviceTable.end()) {
         FakeDevice *old = it.value();
         d->unindex(old);
-        disconnect(old, nullptr, this, nullptr);
+        old->setChangeHook(nullptr);
         delete old;
     }
     d->deviceTable.insert(udi, device);
@@ -273,9 +273,9 @@ void FakeManager::storeDevice(FakeDevice *device)
     d->tableChanged();
     d->index(device);
 
-    // Every copy shares the table device's state record, and the table device re-emits its
-    // notifications before the copies made later do: the index is right before anyone looks.
-    connect(device, &FakeDevice::propertyChanged, this, [this, device](const QMap<QString, int> &changes) {
+    // Every copy shares the table device's state record, and its hook runs before any copy
+    // announces a change: the index is right before anyone looks.
+    device->setChangeHook([this, device](const QMap<QString, int> &changes) {
         if (changes.contains(QStringLiteral("parent"))) {
             d->unindex(device);
             d->index(device);

@@ -440,6 +440,19 @@ void TestFakeManager::parentIndexFollowsChanges()
     // The unplugged device's old copy no longer moves anything.
     QVERIFY(copy->setProperty(QStringLiteral("parent"), computer));
     QCOMPARE(manager->selectUdis(computer, DeviceInterface::Unknown), (QStringList{fakeUdi("/battery"), disk}));
+
+    // Nor does a change made while the removal is announced, when the table's device still
+    // exists: the index lets go of it before anyone hears of the removal.
+    QScopedPointer<QObject> held(manager->makeDeviceObject(cpu));
+    auto *heldCopy = qobject_cast<FakeDevice *>(held.data());
+    QVERIFY(heldCopy);
+    const QMetaObject::Connection onRemoval = connect(manager.data(), &FakeManager::deviceRemoved, heldCopy, [&] {
+        QVERIFY(heldCopy->setProperty(QStringLiteral("parent"), disk));
+    });
+    QVERIFY(QMetaObject::invokeMethod(manager.data(), "unplug", Q_ARG(QString, cpu)));
+    disconnect(onRemoval);
+    QVERIFY(!manager->selectUdis(disk, DeviceInterface::Unknown).contains(cpu));
+    QCOMPARE(manager->selectUdis(QStringLiteral("42"), DeviceInterface::Unknown), QStringList());
 }
 
 void TestFakeManager::rereadReplacesDevices()
