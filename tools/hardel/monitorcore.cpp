@@ -77,15 +77,7 @@ void MonitorCore::watch(const QString &udi)
     }
     m_devices.insert(udi, device);
     // In the order the shell watches them, so that a replay connects alike.
-    for (const QString &name : DeviceTree::interfaceNames(device)) {
-        DeviceInterface *iface = device.asDeviceInterface(DeviceInterface::stringToType(name));
-        if (!iface || m_watchedObjects.contains(iface)) {
-            continue;
-        }
-        m_watchedObjects.insert(iface);
-        connect(iface, &QObject::destroyed, this, [this](QObject *gone) { m_watchedObjects.remove(gone); });
-        m_signals->watch(iface, DeviceInterface::staticMetaObject, name, udi);
-    }
+    m_signals->watchInterfaces(device);
 }
 
 bool MonitorCore::selected(const QString &udi, bool gone)

@@ -64,7 +64,6 @@ private:
     QHash<QString, bool> m_matched;    ///< whether each device matched the query before the current change
     QHash<QString, bool> m_matchedNow; ///< the same after it, taken over when the change is over
     bool m_changeQueued = false;
-    QSet<const QObject *> m_watchedObjects;
     SignalWatcher *m_signals;          ///< every signal of every watched interface
 
     void watch(const QString &udi);

@@ -75,15 +75,7 @@ void Shell::watch(const QString &udi)
         return;
     }
     m_devices.insert(udi, device);
-    for (const QString &name : DeviceTree::interfaceNames(device)) {
-        DeviceInterface *iface = device.asDeviceInterface(DeviceInterface::stringToType(name));
-        if (!iface || m_watched.contains(iface)) {
-            continue;
-        }
-        m_watched.insert(iface);
-        connect(iface, &QObject::destroyed, this, [this](QObject *gone) { m_watched.remove(gone); });
-        m_printer->watch(iface, DeviceInterface::staticMetaObject, name, udi);
-    }
+    m_printer->watchInterfaces(device);
 }
 
 int Shell::run(QTextStream &input, const QString &source)

@@ -51,7 +51,6 @@ private:
     SimulatedMachine m_machine;
     SignalPrinter *m_printer;
     QHash<QString, Device> m_devices;        ///< watched devices, so their records stay
-    QSet<const QObject *> m_watched;         ///< typed interfaces already watched
     QStringList m_history;   ///< the last entries, at most a thousand
     int m_historyStart = 0;  ///< the number of entries dropped before them
     bool m_quit = false;

@@ -1,5 +1,9 @@
 #include "signalwatcher.h"
 
+#include "devicetree.h"
+
+#include <Hardel/deviceinterface.h>
+
 using namespace Hardel::Tools;
 
 SignalWatcher::SignalWatcher(Handler handler, QObject *parent)
@@ -27,6 +31,16 @@ void SignalWatcher::watch(QObject *object, const QMetaObject &base, const QStrin
             taken.append(index);
         } else {
             m_free.append(index);
+        }
+    }
+}
+
+void SignalWatcher::watchInterfaces(Device &device)
+{
+    for (const QString &name : DeviceTree::interfaceNames(device)) {
+        DeviceInterface *iface = device.asDeviceInterface(DeviceInterface::stringToType(name));
+        if (iface && !m_slots.contains(iface)) {
+            watch(iface, DeviceInterface::staticMetaObject, name, device.udi());
         }
     }
 }

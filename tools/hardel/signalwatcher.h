@@ -1,6 +1,8 @@
 #ifndef HARDEL_TOOLS_SIGNALWATCHER_H
 #define HARDEL_TOOLS_SIGNALWATCHER_H
 
+#include <Hardel/device.h>
+
 #include <QtCore/QHash>
 #include <QtCore/QMetaMethod>
 #include <QtCore/QObject>
@@ -35,6 +37,12 @@ public:
 
     /// Watches the signals that @p object's class adds to those of @p base.
     void watch(QObject *object, const QMetaObject &base, const QString &label, const QString &udi);
+
+    /**
+     * Watches every typed interface that @p device offers, in the order the tool lists them,
+     * each under its interface name; interfaces watched already are left as they are.
+     */
+    void watchInterfaces(Device &device);
 
     /// The signals watched now, on objects still alive.
     int watchedSignals() const { return m_watched.size() - m_free.size(); }
