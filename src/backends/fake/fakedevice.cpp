@@ -39,7 +39,29 @@ FakeDevice::Private::Private(const QString &udi, const QMap<QString, QVariant> &
 {
 }
 
+FakeDevice::Private::Private(const QString &udi, FakeDeviceProperties &&properties)
+    : QObject(nullptr)
+    , udi(udi)
+    , loaded(std::move(properties))
+    , interfaces(loaded.interfaces())
+{
+}
+
 FakeDevice::Private::~Private() = default;
+
+QString FakeDevice::Private::parent() const
+{
+    return loaded.isEmpty() ? propertyMap.value(QStringLiteral("parent")).toString() : loaded.parent();
+}
+
+QMap<QString, QVariant> &FakeDevice::Private::changeableMap()
+{
+    if (!loaded.isEmpty()) {
+        propertyMap = loaded.toMap();
+        loaded = FakeDeviceProperties();
+    }
+    return propertyMap;
+}
 
 namespace
 {
@@ -151,6 +173,13 @@ FakeDevice::FakeDevice(const QString &udi, const QMap<QString, QVariant> &proper
     connectPrivate();
 }
 
+FakeDevice::FakeDevice(const QString &udi, FakeDeviceProperties &&properties)
+    : Ifaces::Device(nullptr)
+    , d(QSharedPointer<Private>::create(udi, std::move(properties)))
+{
+    connectPrivate();
+}
+
 FakeDevice::FakeDevice(const FakeDevice &dev)
     : Ifaces::Device(nullptr)
     , d(dev.d)
@@ -184,17 +213,17 @@ QString FakeDevice::udi() const
 
 QString FakeDevice::parentUdi() const
 {
-    return d->propertyMap.value(QStringLiteral("parent")).toString();
+    return d->parent();
 }
 
 QString FakeDevice::vendor() const
 {
-    return d->propertyMap.value(QStringLiteral("vendor")).toString();
+    return d->value(QStringLiteral("vendor")).toString();
 }
 
 QString FakeDevice::product() const
 {
-    return d->propertyMap.value(QStringLiteral("name")).toString();
+    return d->value(QStringLiteral("name")).toString();
 }
 
 QString FakeDevice::icon() const
@@ -206,7 +235,7 @@ QString FakeDevice::icon() const
 QStringList FakeDevice::emblems() const
 {
     return Backends::Shared::DeviceIdentity::emblems(offersInterface(DeviceInterface::StorageAccess),
-                                                     d->propertyMap.value(QStringLiteral("isMounted")).toBool());
+                                                     d->value(QStringLiteral("isMounted")).toBool());
 }
 
 QString FakeDevice::description() const
@@ -216,17 +245,17 @@ QString FakeDevice::description() const
 
 QVariant FakeDevice::property(const QString &key) const
 {
-    return d->propertyMap.value(key);
+    return d->value(key);
 }
 
 QMap<QString, QVariant> FakeDevice::allProperties() const
 {
-    return d->propertyMap;
+    return d->all();
 }
 
 bool FakeDevice::propertyExists(const QString &key) const
 {
-    return d->propertyMap.contains(key);
+    return d->contains(key);
 }
 
 bool FakeDevice::setProperty(const QString &key, const QVariant &value)
@@ -234,8 +263,9 @@ bool FakeDevice::setProperty(const QString &key, const QVariant &value)
     if (d->broken) {
         return false;
     }
-    const int change = d->propertyMap.contains(key) ? GenericInterface::PropertyModified : GenericInterface::PropertyAdded;
-    d->propertyMap.insert(key, value);
+    QMap<QString, QVariant> &map = d->changeableMap();
+    const int change = map.contains(key) ? GenericInterface::PropertyModified : GenericInterface::PropertyAdded;
+    map.insert(key, value);
     // A receiver may delete this copy; the local share keeps the record alive for the emission.
     const QSharedPointer<Private> record = d;
     record->notifyPropertyChanged({{key, change}});
@@ -244,10 +274,10 @@ bool FakeDevice::setProperty(const QString &key, const QVariant &value)
 
 bool FakeDevice::removeProperty(const QString &key)
 {
-    if (d->broken || !d->propertyMap.contains(key)) {
+    if (d->broken || !d->contains(key)) {
         return false;
     }
-    d->propertyMap.remove(key);
+    d->changeableMap().remove(key);
     const QSharedPointer<Private> record = d;
     record->notifyPropertyChanged({{key, int(GenericInterface::PropertyRemoved)}});
     return true;

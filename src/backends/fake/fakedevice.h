@@ -29,12 +29,16 @@ namespace Fake
  * with the copy constructor share one state record, so a change through any copy is seen and
  * announced by all of them.
  */
+class FakeDeviceProperties;
+
 class HARDEL_EXPORT FakeDevice : public Ifaces::Device
 {
     Q_OBJECT
 
 public:
     FakeDevice(const QString &udi, const QMap<QString, QVariant> &propertyMap);
+    /// A device as the machine file's reader gives it: the same as one made from the map.
+    FakeDevice(const QString &udi, FakeDeviceProperties &&properties);
     FakeDevice(const FakeDevice &dev);
     ~FakeDevice() override;
 

@@ -10,6 +10,7 @@
 //
 
 #include <Hardel/private/fakedevice.h>
+#include <Hardel/private/fakedeviceproperties_p.h>
 
 #include <QtCore/QMap>
 #include <QtCore/QObject>
@@ -32,7 +33,15 @@ class HARDEL_EXPORT FakeDevice::Private : public QObject
 
 public:
     Private(const QString &udi, const QMap<QString, QVariant> &propertyMap);
+    Private(const QString &udi, FakeDeviceProperties &&loaded);
     ~Private() override;
+
+    QVariant value(const QString &key) const { return loaded.isEmpty() ? propertyMap.value(key) : loaded.value(key); }
+    bool contains(const QString &key) const { return loaded.isEmpty() ? propertyMap.contains(key) : loaded.contains(key); }
+    QMap<QString, QVariant> all() const { return loaded.isEmpty() ? propertyMap : loaded.toMap(); }
+    QString parent() const;
+    /// The map, for a change: the loaded form is taken into it first.
+    QMap<QString, QVariant> &changeableMap();
 
     /// Whether the interface list names @p type (a value without a name matches an empty piece).
     bool offers(Hardel::DeviceInterface::Type type);
@@ -42,8 +51,11 @@ public:
     void notifyConditionRaised(const QString &condition, const QString &reason);
 
     QString udi;
+    // The properties: a device read from a machine file holds them in loaded form until it
+    // changes one (most never do); the map is used otherwise, and is empty meanwhile.
     QMap<QString, QVariant> propertyMap;
-    // The "interfaces" text the device was made with (shared with the map's value): the list
+    FakeDeviceProperties loaded;
+    // The "interfaces" text the device was made with (shared with its value): the list
     // is cut from it on the first question only, since most devices are never asked.
     QString interfaces;
     bool locked = false;

@@ -9,6 +9,7 @@
 #include <QtCore/QXmlStreamReader>
 
 #include <Hardel/private/fakecdrom.h>
+#include <Hardel/private/fakedeviceproperties_p.h>
 #include <Hardel/private/fakeopticaldisc.h>
 #include <Hardel/private/fakestorage.h>
 #include <Hardel/private/fakevolume.h>
@@ -348,6 +349,17 @@ private:
 
 bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal *refusal)
 {
+    return read(content, visitor, nullptr, refusal);
+}
+
+bool FakeMachineFile::readProperties(const QByteArray &content, const PropertiesVisitor &visit, Refusal *refusal)
+{
+    Visitor nobody;
+    return read(content, nobody, &visit, refusal);
+}
+
+bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const PropertiesVisitor *compact, Refusal *refusal)
+{
     QXmlStreamReader reader(content);
     reader.setNamespaceProcessing(false);
     auto refuse = [&reader, refusal](const QString &reason) {
@@ -385,6 +397,10 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal 
         }
         return *moreKeys.insert(key);
     };
+
+    // For a compact reader, the properties go straight into the device's form, and the visitor
+    // hears of the elements only.
+    QScopedPointer<FakeDeviceProperties::Builder> builder(compact ? new FakeDeviceProperties::Builder : nullptr);
 
     // Only for a visitor that wants them: where each element begins, the names of the open
     // elements, and where each key of the current device was given.
@@ -450,10 +466,14 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal 
             } else if (depth == PropertyLevel && inDevice && name == QLatin1String("property")) {
                 inProperty = true;
                 const QXmlStreamAttributes attributes = reader.attributes();
-                key = pooledKey(attributes.value(QLatin1String("key")));
-                value = QString(QLatin1String("")); // an empty value is an empty string, not a null one
-                keyGiven = attributes.hasAttribute(QLatin1String("key"));
-                propertyAt = startOfTag();
+                if (builder) {
+                    builder->beginValue(attributes.value(QLatin1String("key")));
+                } else {
+                    key = pooledKey(attributes.value(QLatin1String("key")));
+                    value = QString(QLatin1String("")); // an empty value is an empty string, not a null one
+                    keyGiven = attributes.hasAttribute(QLatin1String("key"));
+                    propertyAt = startOfTag();
+                }
             } else {
                 visitor.ignoredElement(name.toString(), depth, open.isEmpty() ? QString() : open.last(), inDevice, startOfTag());
             }
@@ -464,7 +484,9 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal 
         }
         case QXmlStreamReader::Characters:
             // Text, CDATA and white space alike, at any depth inside the property.
-            if (inProperty) {
+            if (inProperty && builder) {
+                builder->append(reader.text());
+            } else if (inProperty) {
                 if (value.isEmpty()) {
                     value = copied(reader.text());
                 } else {
@@ -473,7 +495,10 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal 
             }
             break;
         case QXmlStreamReader::EndElement:
-            if (depth == PropertyLevel && inProperty) {
+            if (depth == PropertyLevel && inProperty && builder) {
+                inProperty = false;
+                builder->endValue();
+            } else if (depth == PropertyLevel && inProperty) {
                 inProperty = false;
                 visitor.property(key, keyGiven, value, propertyAt);
                 const int known = properties.size();
@@ -490,6 +515,9 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal 
                 }
             } else if (depth == DeviceLevel && inDevice) {
                 inDevice = false;
+                if (builder && !builder->isEmpty()) {
+                    (*compact)(udi, builder->take(udi));
+                }
                 visitor.deviceEnds(udi, properties);
                 properties.clear();
                 keyPositions.clear();

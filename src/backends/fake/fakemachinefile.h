@@ -42,6 +42,8 @@ namespace Fake
  * machine-file checker finds its mistakes in them, after load() has taken the bytes from the
  * file.
  */
+class FakeDeviceProperties;
+
 class HARDEL_EXPORT FakeMachineFile
 {
 public:
@@ -133,6 +135,13 @@ public:
     /// read(), handing each device element that yields a device to @p visit.
     static bool read(const QByteArray &content, const DeviceVisitor &visit, Refusal *refusal = nullptr);
 
+    /// Receives one device element as a simulated device keeps it: its "udi" attribute and its
+    /// properties, never empty.
+    using PropertiesVisitor = std::function<void(const QString &udi, FakeDeviceProperties &&properties)>;
+    /// read(), handing each device element that yields a device to @p visit in compact form,
+    /// without a string or a map made per property.
+    static bool readProperties(const QByteArray &content, const PropertiesVisitor &visit, Refusal *refusal = nullptr);
+
     /// The prefix of every UDI the simulated backend serves: the frontend asks it for no other.
     static QString udiPrefix();
 
@@ -149,6 +158,9 @@ public:
      * of a storage drive, an optical disc those of a volume).
      */
     static QList<DeviceInterface::Type> readersOf(DeviceInterface::Type type);
+
+private:
+    static bool read(const QByteArray &content, Visitor &visitor, const PropertiesVisitor *compact, Refusal *refusal);
 };
 }
 }

@@ -1,6 +1,7 @@
 #include <Hardel/private/fakemanager.h>
 
 #include <Hardel/private/fakedevice.h>
+#include <Hardel/private/fakedeviceproperties_p.h>
 #include <Hardel/private/fakemachinefile.h>
 
 #include <QtCore/QDebug>
@@ -221,8 +222,8 @@ void FakeManager::parseMachineFile()
     // One pass reads, checks and builds; nothing is stored or announced unless the whole file
     // is sound.
     QVector<FakeDevice *> devices;
-    const bool sound = FakeMachineFile::read(content, [&devices](const QString &udi, const QMap<QString, QVariant> &properties) {
-        devices.append(new FakeDevice(udi, properties));
+    const bool sound = FakeMachineFile::readProperties(content, [&devices](const QString &udi, FakeDeviceProperties &&properties) {
+        devices.append(new FakeDevice(udi, std::move(properties)));
     });
     content.clear();
     if (!sound) {

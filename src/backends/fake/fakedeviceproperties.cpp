@@ -1,0 +1,255 @@
+#include <Hardel/private/fakedeviceproperties_p.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+using namespace Hardel::Backends::Fake;
+
+namespace
+{
+// Searched one by one: a machine file names a few dozen keys, and a short search makes no
+// string; any beyond these are hashed.
+constexpr int searchedKeys = 64;
+
+enum Kind : quint32 { Text = 0, Parent = 1, Interfaces = 2 };
+constexpr int kindShift = 30;
+constexpr quint32 keyMask = (quint32(1) << kindShift) - 1;
+
+struct Entry {
+    quint32 keyAndKind;
+    quint32 end; // where the value's text ends; it begins where the previous entry's ends
+    int key() const { return int(keyAndKind & keyMask); }
+    Kind kind() const { return Kind(keyAndKind >> kindShift); }
+};
+}
+
+int FakeDeviceProperties::Keys::position(QStringRef name)
+{
+    const int searched = qMin(m_names.size(), searchedKeys);
+    for (int i = 0; i < searched; ++i) {
+        if (m_names.at(i) == name) {
+            return i;
+        }
+    }
+    // A string of its own, exactly as long as the name: the reader's buffer is not kept.
+    const QString key = name.isNull() ? QString() : name.isEmpty() ? QString(QLatin1String("")) : QString(name.unicode(), name.size());
+    if (m_names.size() >= searchedKeys) {
+        const auto known = m_more.constFind(key);
+        if (known != m_more.constEnd()) {
+            return known.value();
+        }
+        m_more.insert(key, m_names.size());
+    }
+    if (key == QLatin1String("parent")) {
+        m_parent = m_names.size();
+    } else if (key == QLatin1String("interfaces")) {
+        m_interfaces = m_names.size();
+    }
+    m_names.append(key);
+    return m_names.size() - 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct FakeDeviceProperties::Block {
+    QExplicitlySharedDataPointer<Keys> keys;
+    QString parent;
+    QString interfaces;
+    int count = 0;
+    bool latin1 = true;
+
+    Entry *entries() { return reinterpret_cast<Entry *>(this + 1); }
+    const Entry *entries() const { return reinterpret_cast<const Entry *>(this + 1); }
+    const void *text() const { return entries() + count; }
+
+    int begin(int entry) const { return entry == 0 ? 0 : int(entries()[entry - 1].end); }
+};
+
+FakeDeviceProperties::Builder::Builder()
+    : m_keys(new Keys)
+{
+    m_text.reserve(1024); // kept from device to device
+}
+
+FakeDeviceProperties::Builder::~Builder() = default;
+
+void FakeDeviceProperties::Builder::beginValue(QStringRef key)
+{
+    m_entries.append({m_keys->position(key), m_text.size(), m_text.size()});
+}
+
+bool FakeDeviceProperties::Builder::endValue()
+{
+    Pending &last = m_entries.last();
+    last.end = m_text.size();
+    for (int i = 0; i < m_entries.size() - 1; ++i) {
+        if (m_entries.at(i).key == last.key) {
+            m_entries.remove(i); // its text stays behind unused, and is not taken
+            return true;
+        }
+    }
+    return false;
+}
+
+void FakeDeviceProperties::Builder::clear()
+{
+    m_entries.clear();
+    m_text.resize(0);
+}
+
+QString FakeDeviceProperties::Builder::shared(const Pending &entry, QString *last, const QString *alsoLast) const
+{
+    const QStringRef text = m_text.midRef(entry.begin, entry.end - entry.begin);
+    if (alsoLast && *alsoLast == text && !alsoLast->isNull()) {
+        *last = *alsoLast;
+    } else if (*last != text || last->isNull()) {
+        *last = text.isEmpty() ? QString(QLatin1String("")) : QString(text.unicode(), text.size());
+    }
+    return *last;
+}
+
+FakeDeviceProperties FakeDeviceProperties::Builder::take(const QString &udi)
+{
+    const int count = m_entries.size();
+    int textLength = 0;
+    bool latin1 = true;
+    for (const Pending &entry : qAsConst(m_entries)) {
+        if (entry.key == m_keys->parentPosition() || entry.key == m_keys->interfacesPosition()) {
+            continue;
+        }
+        textLength += entry.end - entry.begin;
+        const QChar *text = m_text.constData();
+        for (int i = entry.begin; latin1 && i < entry.end; ++i) {
+            latin1 = text[i].unicode() < 0x100;
+        }
+    }
+
+    static_assert(sizeof(Block) % alignof(Entry) == 0, "the entries follow the block's header");
+    const size_t size = sizeof(Block) + sizeof(Entry) * size_t(count) + size_t(textLength) * (latin1 ? 1 : sizeof(QChar));
+    void *memory = std::malloc(size);
+    if (!memory) {
+        throw std::bad_alloc();
+    }
+    Block *block = new (memory) Block;
+    block->keys = m_keys;
+    block->count = count;
+    block->latin1 = latin1;
+
+    Entry *entries = block->entries();
+    char *latin1Text = reinterpret_cast<char *>(entries + count);
+    QChar *wideText = reinterpret_cast<QChar *>(entries + count);
+    quint32 end = 0;
+    for (int i = 0; i < count; ++i) {
+        const Pending &entry = m_entries.at(i);
+        Kind kind = Text;
+        if (entry.key == m_keys->parentPosition()) {
+            kind = Parent;
+            block->parent = shared(entry, &m_lastParent, &m_lastUdi);
+        } else if (entry.key == m_keys->interfacesPosition()) {
+            kind = Interfaces;
+            block->interfaces = shared(entry, &m_lastInterfaces, nullptr);
+        } else {
+            const QChar *from = m_text.constData() + entry.begin;
+            const int length = entry.end - entry.begin;
+            if (latin1) {
+                for (int c = 0; c < length; ++c) {
+                    latin1Text[end + quint32(c)] = char(from[c].unicode());
+                }
+            } else {
+                std::memcpy(wideText + end, from, size_t(length) * sizeof(QChar));
+            }
+            end += quint32(length);
+        }
+        entries[i] = {quint32(entry.key) | (quint32(kind) << kindShift), end};
+    }
+    m_lastUdi = udi;
+    clear();
+
+    FakeDeviceProperties properties;
+    properties.m_block = block;
+    return properties;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FakeDeviceProperties &FakeDeviceProperties::operator=(FakeDeviceProperties &&other) noexcept
+{
+    if (this != &other) {
+        FakeDeviceProperties gone(std::move(*this));
+        m_block = other.m_block;
+        other.m_block = nullptr;
+    }
+    return *this;
+}
+
+FakeDeviceProperties::~FakeDeviceProperties()
+{
+    if (m_block) {
+        m_block->~Block();
+        std::free(m_block);
+    }
+}
+
+int FakeDeviceProperties::find(const QString &key) const
+{
+    if (!m_block) {
+        return -1;
+    }
+    const Entry *entries = m_block->entries();
+    const Keys &keys = *m_block->keys;
+    for (int i = 0; i < m_block->count; ++i) {
+        if (keys.at(entries[i].key()) == key) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString FakeDeviceProperties::valueAt(int entry) const
+{
+    const Entry &at = m_block->entries()[entry];
+    switch (at.kind()) {
+    case Parent:
+        return m_block->parent;
+    case Interfaces:
+        return m_block->interfaces;
+    case Text:
+        break;
+    }
+    const int begin = m_block->begin(entry);
+    const int length = int(at.end) - begin;
+    // Never a null string: an empty value is an empty string.
+    if (m_block->latin1) {
+        return QString::fromLatin1(static_cast<const char *>(m_block->text()) + begin, length);
+    }
+    return QString(static_cast<const QChar *>(m_block->text()) + begin, length);
+}
+
+QVariant FakeDeviceProperties::value(const QString &key) const
+{
+    const int entry = find(key);
+    return entry < 0 ? QVariant() : QVariant(valueAt(entry));
+}
+
+QString FakeDeviceProperties::parent() const
+{
+    return m_block ? m_block->parent : QString();
+}
+
+QString FakeDeviceProperties::interfaces() const
+{
+    return m_block ? m_block->interfaces : QString();
+}
+
+QMap<QString, QVariant> FakeDeviceProperties::toMap() const
+{
+    QMap<QString, QVariant> map;
+    if (!m_block) {
+        return map;
+    }
+    for (int i = 0; i < m_block->count; ++i) {
+        map.insert(m_block->keys->at(m_block->entries()[i].key()), valueAt(i));
+    }
+    return map;
+}

@@ -1,0 +1,123 @@
+#ifndef HARDEL_BACKENDS_FAKE_FAKEDEVICEPROPERTIES_P_H
+#define HARDEL_BACKENDS_FAKE_FAKEDEVICEPROPERTIES_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Hardel API. It exists for the convenience of the simulated
+// backend, and may change from version to version.
+//
+
+#include <Hardel/hardel_export.h>
+
+#include <QtCore/QHash>
+#include <QtCore/QMap>
+#include <QtCore/QSharedData>
+#include <QtCore/QString>
+#include <QtCore/QStringRef>
+#include <QtCore/QVariant>
+#include <QtCore/QVector>
+
+namespace Hardel
+{
+namespace Backends
+{
+namespace Fake
+{
+/**
+ * The properties of one device as a machine file gives them, held compactly: the keys as
+ * positions in a table that the devices of one file share, every value as a piece of one text
+ * per device (one byte a character when the text allows), and "parent" and "interfaces" as
+ * strings shared with the neighbours that have the same. A value becomes a QVariant (of a
+ * string) only when it is asked for. Read only: a device that changes its properties takes
+ * them into a map first.
+ */
+class HARDEL_EXPORT FakeDeviceProperties
+{
+public:
+    /// The keys of the devices of one machine file, each once.
+    class Keys : public QSharedData
+    {
+    public:
+        /// The position of @p name, entered when it is new.
+        int position(QStringRef name);
+        const QString &at(int position) const { return m_names.at(position); }
+        int parentPosition() const { return m_parent; }
+        int interfacesPosition() const { return m_interfaces; }
+
+    private:
+        QVector<QString> m_names;
+        QHash<QString, int> m_more; // beyond the first few, which are searched
+        int m_parent = -1;
+        int m_interfaces = -1;
+    };
+
+    /**
+     * Collects one device's properties at a time, as a reader finds them; the table of keys
+     * and the strings shared between neighbours serve every device it builds.
+     */
+    class HARDEL_EXPORT Builder
+    {
+    public:
+        Builder();
+        ~Builder();
+
+        /// A property with @p key begins; its text follows through append().
+        void beginValue(QStringRef key);
+        void append(QStringRef text) { m_text.append(text.unicode(), text.size()); }
+        /// The value ends; true when its key was given earlier for this device (the later value
+        /// replaces the earlier one).
+        bool endValue();
+        bool isEmpty() const { return m_entries.isEmpty(); }
+        /// The device's properties, the builder left ready for the next device; @p udi may be
+        /// shared by the next device's "parent".
+        FakeDeviceProperties take(const QString &udi);
+        /// Forgets the device being built.
+        void clear();
+
+    private:
+        struct Pending {
+            int key;
+            int begin;
+            int end;
+        };
+        QString shared(const Pending &entry, QString *last, const QString *alsoLast) const;
+
+        QExplicitlySharedDataPointer<Keys> m_keys;
+        QVector<Pending> m_entries;
+        QString m_text;
+        QString m_lastUdi;
+        QString m_lastParent;
+        QString m_lastInterfaces;
+    };
+
+    FakeDeviceProperties() = default;
+    FakeDeviceProperties(FakeDeviceProperties &&other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+    FakeDeviceProperties &operator=(FakeDeviceProperties &&other) noexcept;
+    FakeDeviceProperties(const FakeDeviceProperties &) = delete;
+    FakeDeviceProperties &operator=(const FakeDeviceProperties &) = delete;
+    ~FakeDeviceProperties();
+
+    bool isEmpty() const { return !m_block; }
+    /// The value of @p key as a string, or an invalid QVariant when it is absent.
+    QVariant value(const QString &key) const;
+    bool contains(const QString &key) const { return find(key) >= 0; }
+    /// "parent" and "interfaces", without a copy; null when absent.
+    QString parent() const;
+    QString interfaces() const;
+    /// Every property, as the map of a device made from one.
+    QMap<QString, QVariant> toMap() const;
+
+private:
+    struct Block;
+    int find(const QString &key) const;
+    QString valueAt(int entry) const;
+
+    Block *m_block = nullptr;
+};
+}
+}
+}
+
+#endif

@@ -1,0 +1,226 @@
+// The compact form in which the manager keeps what it reads: on every fixture and on files
+// made to strain it, it holds exactly the map that the reader gives, and a device made from it
+// behaves as one made from that map, before and after its properties change.
+
+#include <Hardel/genericinterface.h>
+#include <Hardel/private/fakedevice.h>
+#include <Hardel/private/fakedeviceproperties_p.h>
+#include <Hardel/private/fakemachinefile.h>
+
+#include <QtCore/QDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+#include <memory>
+#include <vector>
+
+using namespace Hardel;
+using namespace Hardel::Backends::Fake;
+
+using PropertyMap = QMap<QString, QVariant>;
+using ChangeMap = QMap<QString, int>;
+
+namespace
+{
+QByteArray device(const QByteArray &name, const QByteArray &properties)
+{
+    return "<device udi=\"/org/brunto/hardel/fakehw/" + name + "\">" + properties + "</device>\n";
+}
+
+QByteArray machine(const QByteArray &devices, const QByteArray &prolog = QByteArray())
+{
+    return prolog + "<machine>\n" + devices + "</machine>\n";
+}
+
+QByteArray entry(const QByteArray &key, const QByteArray &value)
+{
+    return "<property key=\"" + key + "\">" + value + "</property>";
+}
+
+// Every named type, a value without a name, and Last.
+QList<DeviceInterface::Type> allTypes()
+{
+    QList<DeviceInterface::Type> types;
+    for (int value = 0; value <= 15; ++value) {
+        types.append(DeviceInterface::Type(value));
+    }
+    types.append(DeviceInterface::Last);
+    return types;
+}
+
+struct Loaded {
+    QString udi;
+    std::shared_ptr<FakeDeviceProperties> properties;
+};
+}
+
+class TestFakeDeviceProperties : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sameAsTheMap_data();
+    void sameAsTheMap();
+    void changesAfterLoading_data();
+    void changesAfterLoading();
+};
+
+void TestFakeDeviceProperties::sameAsTheMap_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    const QDir fixtures(QStringLiteral(HARDEL_TEST_DATA));
+    for (const QString &name : fixtures.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+        QFile file(fixtures.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTest::addRow("fixture %s", qPrintable(name)) << file.readAll();
+    }
+
+    const QByteArray parent = "/org/brunto/hardel/fakehw/a";
+    QTest::addRow("parents: the previous device, its parent, another, empty, absent")
+        << machine(device("a", entry("name", "a")) + device("a/1", entry("parent", parent))
+                   + device("a/2", entry("parent", parent) + entry("name", "two"))
+                   + device("b", entry("parent", "/org/brunto/hardel/fakehw/elsewhere")) + device("c", entry("parent", ""))
+                   + device("d", entry("name", "no parent")));
+    QTest::addRow("interfaces: shared, changed, empty")
+        << machine(device("a", entry("interfaces", "Block,StorageVolume")) + device("b", entry("interfaces", "Block,StorageVolume"))
+                   + device("c", entry("interfaces", " Battery ,")) + device("d", entry("interfaces", "")));
+    QTest::addRow("repeated keys, the later wins")
+        << machine(device("a", entry("name", "first") + entry("vendor", "v") + entry("name", "second"))
+                   + device("b", entry("parent", "x") + entry("parent", "y") + entry("interfaces", "Block")
+                                     + entry("interfaces", "Camera")));
+    QTest::addRow("empty values and a missing key")
+        << machine(device("a", entry("name", "") + "<property>no key</property>" + entry("", "empty key")));
+    QTest::addRow("text beyond one byte a character")
+        << machine(device("latin", entry("name", "caf\xc3\xa9")) + device("wide", entry("name", "\xe2\x82\xac 5") + entry("vendor", "plain"))
+                   + device("astral", entry("name", "\xf0\x9f\x92\xbe") + entry("parent", "\xe2\x82\xac")));
+    QTest::addRow("text in pieces: entities, CDATA, nested elements, white space")
+        << machine(device("a", entry("name", "a &amp; b <![CDATA[<c>]]> &e; <i>d</i> e") + entry("label", "\n  spaced\t "))
+                   + device("b", entry("parent", "/org/brunto/&e;") + entry("interfaces", "Bl<x/>ock")),
+                   "<!DOCTYPE machine [\n<!ENTITY e \"entity\">\n]>\n");
+    QByteArray manyKeys;
+    for (int i = 0; i < 200; ++i) {
+        manyKeys += entry("key" + QByteArray::number(i), QByteArray::number(i * 7));
+    }
+    QTest::addRow("more keys than are searched") << machine(device("a", manyKeys) + device("b", entry("key150", "x") + entry("key3", "y")));
+    QTest::addRow("a long value") << machine(device("a", entry("name", QByteArray(100000, 'n')) + entry("vendor", "after")));
+}
+
+void TestFakeDeviceProperties::sameAsTheMap()
+{
+    QFETCH(QByteArray, content);
+
+    QList<QPair<QString, PropertyMap>> maps;
+    const bool read = FakeMachineFile::read(content, [&maps](const QString &udi, const PropertyMap &properties) {
+        maps.append({udi, properties});
+    });
+    std::vector<Loaded> loaded;
+    const bool readCompactly = FakeMachineFile::readProperties(content, [&loaded](const QString &udi, FakeDeviceProperties &&properties) {
+        loaded.push_back({udi, std::make_shared<FakeDeviceProperties>(std::move(properties))});
+    });
+    QCOMPARE(readCompactly, read);
+    QCOMPARE(int(loaded.size()), maps.size());
+
+    for (int i = 0; i < maps.size(); ++i) {
+        const PropertyMap &map = maps.at(i).second;
+        FakeDeviceProperties &compact = *loaded.at(size_t(i)).properties;
+        QCOMPARE(loaded.at(size_t(i)).udi, maps.at(i).first);
+        QVERIFY(!compact.isEmpty());
+        const PropertyMap taken = compact.toMap();
+        QCOMPARE(taken, map);
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            QVERIFY(compact.contains(it.key()));
+            const QVariant value = compact.value(it.key());
+            QCOMPARE(value.userType(), int(QMetaType::QString));
+            QCOMPARE(value, it.value());
+            QCOMPARE(value.toString().isNull(), it.value().toString().isNull());
+            QCOMPARE(taken.value(it.key()).toString().isNull(), it.value().toString().isNull());
+        }
+        QCOMPARE(compact.parent(), map.value(QStringLiteral("parent")).toString());
+        QCOMPARE(compact.parent().isNull(), !map.contains(QStringLiteral("parent")));
+        QCOMPARE(compact.interfaces(), map.value(QStringLiteral("interfaces")).toString());
+        QVERIFY(!compact.contains(QStringLiteral("absent")));
+        QVERIFY(!compact.value(QStringLiteral("absent")).isValid());
+
+        // A device made from either form answers alike.
+        const FakeDevice fromMap(maps.at(i).first, map);
+        const FakeDevice fromLoaded(maps.at(i).first, std::move(*loaded.at(size_t(i)).properties));
+        QCOMPARE(fromLoaded.allProperties(), fromMap.allProperties());
+        QCOMPARE(fromLoaded.parentUdi(), fromMap.parentUdi());
+        QCOMPARE(fromLoaded.vendor(), fromMap.vendor());
+        QCOMPARE(fromLoaded.product(), fromMap.product());
+        QCOMPARE(fromLoaded.icon(), fromMap.icon());
+        QCOMPARE(fromLoaded.emblems(), fromMap.emblems());
+        for (DeviceInterface::Type type : allTypes()) {
+            QCOMPARE(fromLoaded.offersInterface(type), fromMap.offersInterface(type));
+        }
+    }
+}
+
+void TestFakeDeviceProperties::changesAfterLoading_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value"); // invalid: the key is removed
+
+    QTest::addRow("a loaded value replaced") << QStringLiteral("name") << QVariant(QStringLiteral("renamed"));
+    QTest::addRow("a loaded value given another type") << QStringLiteral("isMounted") << QVariant(true);
+    QTest::addRow("a new key") << QStringLiteral("added") << QVariant(42);
+    QTest::addRow("a loaded value removed") << QStringLiteral("vendor") << QVariant();
+    QTest::addRow("the parent replaced") << QStringLiteral("parent") << QVariant(QStringLiteral("/org/brunto/hardel/fakehw/b"));
+    QTest::addRow("the parent removed") << QStringLiteral("parent") << QVariant();
+    QTest::addRow("the interfaces replaced: what is offered stays") << QStringLiteral("interfaces") << QVariant(QStringLiteral("Camera"));
+    QTest::addRow("an absent key removed") << QStringLiteral("absent") << QVariant();
+}
+
+void TestFakeDeviceProperties::changesAfterLoading()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+
+    const QByteArray content = machine(device("a", entry("name", "A")) +
+                                       device("a/1", entry("name", "one") + entry("vendor", "V") + entry("isMounted", "false")
+                                                          + entry("interfaces", "Block,StorageAccess")
+                                                          + entry("parent", "/org/brunto/hardel/fakehw/a")));
+    PropertyMap map;
+    FakeDeviceProperties compact;
+    QVERIFY(FakeMachineFile::readProperties(content, [&](const QString &udi, FakeDeviceProperties &&properties) {
+        if (udi.endsWith(QLatin1String("/1"))) {
+            map = properties.toMap();
+            compact = std::move(properties);
+        }
+    }));
+
+    const QString udi = QStringLiteral("/org/brunto/hardel/fakehw/a/1");
+    FakeDevice fromMap(udi, map);
+    FakeDevice fromLoaded(udi, std::move(compact));
+    const FakeDevice copy(fromLoaded);
+    QSignalSpy mapChanges(&fromMap, &FakeDevice::propertyChanged);
+    QSignalSpy loadedChanges(&fromLoaded, &FakeDevice::propertyChanged);
+    QSignalSpy copyChanges(&copy, &FakeDevice::propertyChanged);
+
+    const bool changed = value.isValid() ? fromMap.setProperty(key, value) : fromMap.removeProperty(key);
+    QCOMPARE(value.isValid() ? fromLoaded.setProperty(key, value) : fromLoaded.removeProperty(key), changed);
+    QCOMPARE(loadedChanges.size(), mapChanges.size());
+    QCOMPARE(copyChanges.size(), mapChanges.size());
+    if (changed) {
+        QCOMPARE(loadedChanges.first().first().value<ChangeMap>(), mapChanges.first().first().value<ChangeMap>());
+    }
+    QCOMPARE(fromLoaded.allProperties(), fromMap.allProperties());
+    QCOMPARE(copy.allProperties(), fromMap.allProperties());
+    QCOMPARE(fromLoaded.property(key), fromMap.property(key));
+    QCOMPARE(fromLoaded.propertyExists(key), fromMap.propertyExists(key));
+    QCOMPARE(fromLoaded.parentUdi(), fromMap.parentUdi());
+    QCOMPARE(fromLoaded.emblems(), fromMap.emblems());
+    for (DeviceInterface::Type type : allTypes()) {
+        QCOMPARE(fromLoaded.offersInterface(type), fromMap.offersInterface(type));
+    }
+
+    // And a second change on the map the first one made.
+    QVERIFY(fromLoaded.setProperty(QStringLiteral("vendor"), QStringLiteral("W")));
+    QVERIFY(fromMap.setProperty(QStringLiteral("vendor"), QStringLiteral("W")));
+    QCOMPARE(loadedChanges.last().first().value<ChangeMap>(), mapChanges.last().first().value<ChangeMap>());
+    QCOMPARE(copy.allProperties(), fromMap.allProperties());
+}
+
+QTEST_GUILESS_MAIN(TestFakeDeviceProperties)
+#include "tst_fakedeviceproperties.moc"
