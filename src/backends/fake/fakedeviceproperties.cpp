@@ -24,7 +24,15 @@ struct Entry {
 };
 }
 
-int FakeDeviceProperties::Keys::position(QStringRef name)
+int FakeDeviceProperties::Keys::position(QStringRef name, int previous)
+{
+    const int hinted = previous < 0 ? m_first : m_next.at(previous);
+    const int found = hinted >= 0 && m_names.at(hinted) == name ? hinted : find(name);
+    (previous < 0 ? m_first : m_next[previous]) = found;
+    return found;
+}
+
+int FakeDeviceProperties::Keys::find(QStringRef name)
 {
     const int searched = qMin(m_names.size(), searchedKeys);
     for (int i = 0; i < searched; ++i) {
@@ -47,6 +55,7 @@ int FakeDeviceProperties::Keys::position(QStringRef name)
         m_interfaces = m_names.size();
     }
     m_names.append(key);
+    m_next.append(-1);
     return m_names.size() - 1;
 }
 
@@ -76,7 +85,8 @@ FakeDeviceProperties::Builder::~Builder() = default;
 
 void FakeDeviceProperties::Builder::beginValue(QStringRef key)
 {
-    m_entries.append({m_keys->position(key), m_text.size(), m_text.size()});
+    const int previous = m_entries.isEmpty() ? -1 : m_entries.last().key;
+    m_entries.append({m_keys->position(key, previous), m_text.size(), m_text.size()});
 }
 
 bool FakeDeviceProperties::Builder::endValue()

@@ -40,14 +40,19 @@ public:
     class Keys : public QSharedData
     {
     public:
-        /// The position of @p name, entered when it is new.
-        int position(QStringRef name);
+        /// The position of @p name, entered when it is new. Devices of a kind give their keys
+        /// in the same order: the key that followed @p previous last time is tried first.
+        int position(QStringRef name, int previous = -1);
         const QString &at(int position) const { return m_names.at(position); }
         int parentPosition() const { return m_parent; }
         int interfacesPosition() const { return m_interfaces; }
 
     private:
+        int find(QStringRef name);
+
         QVector<QString> m_names;
+        QVector<int> m_next; // the position that followed each one last time
+        int m_first = -1;    // the first of the last device
         QHash<QString, int> m_more; // beyond the first few, which are searched
         int m_parent = -1;
         int m_interfaces = -1;

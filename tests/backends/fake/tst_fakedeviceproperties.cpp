@@ -2,6 +2,8 @@
 // made to strain it, it holds exactly the map that the reader gives, and a device made from it
 // behaves as one made from that map, before and after its properties change.
 
+#include "../../hardening/hostileinput.h"
+
 #include <Hardel/genericinterface.h>
 #include <Hardel/private/fakedevice.h>
 #include <Hardel/private/fakedeviceproperties_p.h>
@@ -61,6 +63,8 @@ class TestFakeDeviceProperties : public QObject
 private Q_SLOTS:
     void sameAsTheMap_data();
     void sameAsTheMap();
+    void refusedAlike_data();
+    void refusedAlike();
     void changesAfterLoading_data();
     void changesAfterLoading();
 };
@@ -119,6 +123,9 @@ void TestFakeDeviceProperties::sameAsTheMap()
         loaded.push_back({udi, std::make_shared<FakeDeviceProperties>(std::move(properties))});
     });
     QCOMPARE(readCompactly, read);
+    if (!read) {
+        return; // what a refused file reported is not kept
+    }
     QCOMPARE(int(loaded.size()), maps.size());
 
     for (int i = 0; i < maps.size(); ++i) {
@@ -155,6 +162,40 @@ void TestFakeDeviceProperties::sameAsTheMap()
             QCOMPARE(fromLoaded.offersInterface(type), fromMap.offersInterface(type));
         }
     }
+}
+
+void TestFakeDeviceProperties::refusedAlike_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    using namespace Hostile;
+    const QByteArray head = "<machine>\n<device udi=\"" + fakeUdi("a") + "\">\n";
+    const QByteArray padding = QByteArray("<!-- padding -->\r\n").repeated(5000);
+    QTest::addRow("sound") << machineWithName("sound");
+    QTest::addRow("bad byte early") << head + "<property key=\"name\">bad \xff</property></device></machine>\n";
+    QTest::addRow("bad byte past the first blocks") << head + padding + "<property key=\"name\">\xed\xa0\x80</property></device></machine>\n";
+    QTest::addRow("truncated past the first blocks") << head + padding + "<property key=\"name\">x</property>";
+    QTest::addRow("NUL byte past the first blocks") << head + padding + QByteArray("<property key=\"name\">a\0b</property></device></machine>", 56);
+    QTest::addRow("257 levels deep") << nestedElements(257);
+    QTest::addRow("billion laughs") << billionLaughs();
+    QTest::addRow("entity named 3000 times") << quadraticBlowup(4000, 3000);
+    QTest::addRow("unsupported encoding") << machineWithName("x", "<?xml version=\"1.0\" encoding=\"no-such-encoding\"?>\n");
+}
+
+// The compact reader takes its blocks another way; whatever it refuses, it refuses in the words
+// and at the place of the reader that gives maps.
+void TestFakeDeviceProperties::refusedAlike()
+{
+    QFETCH(QByteArray, content);
+
+    FakeMachineFile::Refusal expected;
+    const bool sound = FakeMachineFile::read(content, [](const QString &, const PropertyMap &) {}, &expected);
+    FakeMachineFile::Refusal refusal;
+    QCOMPARE(FakeMachineFile::readProperties(content, [](const QString &, FakeDeviceProperties &&) {}, &refusal), sound);
+    QCOMPARE(refusal.reason, expected.reason);
+    QCOMPARE(refusal.line, expected.line);
+    QCOMPARE(refusal.column, expected.column);
+    QCOMPARE(FakeMachineFile::readProperties(content, [](const QString &, FakeDeviceProperties &&) {}), sound);
 }
 
 void TestFakeDeviceProperties::changesAfterLoading_data()
