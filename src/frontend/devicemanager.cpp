@@ -106,6 +106,14 @@ DevicePrivate *DeviceManagerPrivate::recordForUdi(const QString &udi)
     return record;
 }
 
+void DeviceManagerPrivate::expectRecords(int count)
+{
+    if (count > m_roomFor) {
+        m_roomFor = count;
+        m_devicesMap.reserve(m_roomFor);
+    }
+}
+
 StorageAccessIndex *DeviceManagerPrivate::storageAccessIndex()
 {
     if (!m_storageAccessIndex) {
@@ -183,6 +191,7 @@ QList<Device> Device::allDevices()
         }
         const QStringList udis = manager->allUdis();
         list.reserve(list.size() + udis.size());
+        registry->expectRecords(list.size() + udis.size()); // every one of them will have a record
         for (const QString &udi : udis) {
             list.append(Device(registry->recordForUdi(udi)));
         }

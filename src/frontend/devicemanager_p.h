@@ -38,6 +38,8 @@ public:
 
     DevicePrivate *recordForUdi(const QString &udi);
     QObject *backendDeviceFor(const QString &udi);
+    /// Makes room for @p count records at once, for a listing that is about to make them.
+    void expectRecords(int count);
 
     /// The thread's index of mounted file systems, made on first use.
     StorageAccessIndex *storageAccessIndex();

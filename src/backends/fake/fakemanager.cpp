@@ -64,7 +64,8 @@ public:
         const QString parent = device->parentUdi();
         indexedParent.insert(device, parent);
         if (!parent.isEmpty()) {
-            childrenIndex[parent].insert(device->udi(), device);
+            QMap<QString, FakeDevice *> &children = childrenIndex[parent];
+            children.insert(children.cend(), device->udi(), device);
         }
     }
 
@@ -234,6 +235,9 @@ void FakeManager::parseMachineFile()
     qDebug() << Q_FUNC_INFO << "Parsing fake computer XML: " << d->machineFilePath;
     d->machineFileLoaded = true;
 
+    // Sized once for the whole machine rather than grown device by device.
+    d->deviceLookup.reserve(d->deviceLookup.size() + devices.size());
+    d->indexedParent.reserve(d->indexedParent.size() + devices.size());
     for (FakeDevice *device : qAsConst(devices)) {
         const QString udi = device->udi();
         storeDevice(device);
@@ -262,15 +266,22 @@ FakeDevice *FakeManager::parseDeviceElement(const QDomElement &element)
 void FakeManager::storeDevice(FakeDevice *device)
 {
     const QString udi = device->udi();
-    const auto it = d->deviceTable.find(udi);
-    if (it != d->deviceTable.end()) {
-        FakeDevice *old = it.value();
+    // The hash finds a device already known: the ordered table would compare the UDI with a
+    // dozen others to say so.
+    const auto known = d->deviceLookup.find(udi);
+    if (known != d->deviceLookup.end()) {
+        FakeDevice *old = known.value();
         d->unindex(old);
         old->setChangeHook(nullptr);
         delete old;
+        known.value() = device;
+        d->deviceTable.insert(udi, device);
+    } else {
+        d->deviceLookup.insert(udi, device);
+        // Files list devices mostly in order: a UDI after the last one goes to the end with a
+        // single comparison (the map checks the hint, and searches when it is wrong).
+        d->deviceTable.insert(d->deviceTable.cend(), udi, device);
     }
-    d->deviceTable.insert(udi, device);
-    d->deviceLookup.insert(udi, device);
     d->tableChanged();
     d->index(device);
 
