@@ -41,7 +41,29 @@ public:
     // more often than devices are plugged. Which types a device offers never changes.
     QHash<int, QStringList> udisByType; // type (Unknown: every device) -> UDIs in table order
 
-    void tableChanged() { udisByType.clear(); }
+    // Listings ask for device objects in table order: the device after the last one asked is
+    // tried first, which spares a listing of a large machine a hash look-up (and the cache
+    // misses it brings) per device. Any change of the table forgets it.
+    QMap<QString, FakeDevice *>::const_iterator nextAsked;
+    bool nextAskedKnown = false;
+
+    FakeDevice *deviceFor(const QString &udi)
+    {
+        if (!nextAskedKnown) {
+            nextAsked = deviceTable.cbegin();
+            nextAskedKnown = true;
+        }
+        if (nextAsked != deviceTable.cend() && nextAsked.key() == udi) {
+            return (nextAsked++).value();
+        }
+        return deviceLookup.value(udi);
+    }
+
+    void tableChanged()
+    {
+        udisByType.clear();
+        nextAskedKnown = false;
+    }
 
     const QStringList &udisOffering(DeviceInterface::Type type)
     {
@@ -153,7 +175,7 @@ QStringList FakeManager::selectUdis(const QString &parentUdi, DeviceInterface::T
 
 QObject *FakeManager::makeDeviceObject(const QString &udi)
 {
-    FakeDevice *device = d->deviceLookup.value(udi);
+    FakeDevice *device = d->deviceFor(udi);
     return device ? new FakeDevice(*device) : nullptr;
 }
 

@@ -537,6 +537,24 @@ void TestFakeManager::listingsAgreeWithAScan()
             }
         }
         QCOMPARE(manager->allUdis(), present);
+        // Device objects, asked for in table order, backwards and skipping, are the ones asked.
+        QStringList asked = universe + QStringList{fakeUdi("/nowhere")};
+        for (int i = universe.size() - 1; i >= 0; --i) {
+            asked.append(universe.at(i));
+        }
+        for (int i = 0; i < universe.size(); i += 2) {
+            asked.append(universe.at(i));
+        }
+        asked += universe.mid(0, 2); // and the next step may take away the third
+        for (const QString &udi : qAsConst(asked)) {
+            QScopedPointer<QObject> object(manager->makeDeviceObject(udi));
+            auto *device = qobject_cast<FakeDevice *>(object.data());
+            QCOMPARE(bool(device), bool(manager->loadedDevice(udi)));
+            if (device) {
+                QCOMPARE(device->udi(), udi);
+                QCOMPARE(device->allProperties(), manager->loadedDevice(udi)->allProperties());
+            }
+        }
         for (const QString &parent : parents) {
             for (DeviceInterface::Type type : types) {
                 QStringList expected;
