@@ -71,9 +71,10 @@ public:
         if (it == udisByType.end()) {
             QStringList udis;
             udis.reserve(type == DeviceInterface::Unknown ? deviceTable.size() : 0);
-            for (const FakeDevice *device : qAsConst(deviceTable)) {
-                if (type == DeviceInterface::Unknown || device->offersInterface(type)) {
-                    udis.append(device->udi());
+            // The table's keys are the devices' UDIs: listing every device never touches one.
+            for (auto device = deviceTable.cbegin(); device != deviceTable.cend(); ++device) {
+                if (type == DeviceInterface::Unknown || device.value()->offersInterface(type)) {
+                    udis.append(device.key());
                 }
             }
             it = udisByType.insert(int(type), udis);
