@@ -1,6 +1,8 @@
 // The simulated device: shared state of copies, change notifications, lock and broken flags,
 // identity, icon and emblem rules, its interface factory and the generic interface it offers.
 
+#include "interfacetypes.h"
+
 #include <Hardel/genericinterface.h>
 #include <Hardel/private/fakedevice.h>
 #include <Hardel/private/fakedevice_p.h>
@@ -15,20 +17,12 @@ using namespace Hardel;
 using namespace Hardel::Backends::Fake;
 
 using ChangeMap = QMap<QString, int>;
+using TestCommon::allTypeValues;
 
 namespace
 {
 const QString udi = QStringLiteral("/org/brunto/hardel/fakehw/device");
 
-QList<DeviceInterface::Type> allTypeValues()
-{
-    QList<DeviceInterface::Type> types;
-    for (int value = 0; value <= 15; ++value) {
-        types.append(DeviceInterface::Type(value));
-    }
-    types.append(DeviceInterface::Last);
-    return types;
-}
 }
 
 class TestFakeDevice : public QObject

@@ -3,6 +3,7 @@
 // behaves as one made from that map, before and after its properties change.
 
 #include "../../hardening/hostileinput.h"
+#include "interfacetypes.h"
 
 #include <Hardel/genericinterface.h>
 #include <Hardel/private/fakedevice.h>
@@ -37,17 +38,6 @@ QByteArray machine(const QByteArray &devices, const QByteArray &prolog = QByteAr
 QByteArray entry(const QByteArray &key, const QByteArray &value)
 {
     return "<property key=\"" + key + "\">" + value + "</property>";
-}
-
-// Every named type, a value without a name, and Last.
-QList<DeviceInterface::Type> allTypes()
-{
-    QList<DeviceInterface::Type> types;
-    for (int value = 0; value <= 15; ++value) {
-        types.append(DeviceInterface::Type(value));
-    }
-    types.append(DeviceInterface::Last);
-    return types;
 }
 
 struct Loaded {
@@ -158,7 +148,7 @@ void TestFakeDeviceProperties::sameAsTheMap()
         QCOMPARE(fromLoaded.product(), fromMap.product());
         QCOMPARE(fromLoaded.icon(), fromMap.icon());
         QCOMPARE(fromLoaded.emblems(), fromMap.emblems());
-        for (DeviceInterface::Type type : allTypes()) {
+        for (DeviceInterface::Type type : TestCommon::allTypeValues()) {
             QCOMPARE(fromLoaded.offersInterface(type), fromMap.offersInterface(type));
         }
     }
@@ -252,7 +242,7 @@ void TestFakeDeviceProperties::changesAfterLoading()
     QCOMPARE(fromLoaded.propertyExists(key), fromMap.propertyExists(key));
     QCOMPARE(fromLoaded.parentUdi(), fromMap.parentUdi());
     QCOMPARE(fromLoaded.emblems(), fromMap.emblems());
-    for (DeviceInterface::Type type : allTypes()) {
+    for (DeviceInterface::Type type : TestCommon::allTypeValues()) {
         QCOMPARE(fromLoaded.offersInterface(type), fromMap.offersInterface(type));
     }
 
