@@ -24,13 +24,13 @@ namespace Backends
 {
 namespace Fake
 {
+class FakeDeviceProperties;
+
 /**
  * A simulated device: a UDI and a property map from the machine description file. Copies made
  * with the copy constructor share one state record, so a change through any copy is seen and
  * announced by all of them.
  */
-class FakeDeviceProperties;
-
 class HARDEL_EXPORT FakeDevice : public Ifaces::Device
 {
     Q_OBJECT

@@ -27,6 +27,8 @@ namespace Backends
 {
 namespace Fake
 {
+class FakeDeviceProperties;
+
 /**
  * How the simulated manager reads a machine description file, in one place, so that the manager
  * and the machine-file checker cannot disagree.
@@ -42,8 +44,6 @@ namespace Fake
  * machine-file checker finds its mistakes in them, after load() has taken the bytes from the
  * file.
  */
-class FakeDeviceProperties;
-
 class HARDEL_EXPORT FakeMachineFile
 {
 public:
