@@ -165,7 +165,8 @@ void TestFakeDeviceProperties::refusedAlike_data()
     QTest::addRow("bad byte early") << head + "<property key=\"name\">bad \xff</property></device></machine>\n";
     QTest::addRow("bad byte past the first blocks") << head + padding + "<property key=\"name\">\xed\xa0\x80</property></device></machine>\n";
     QTest::addRow("truncated past the first blocks") << head + padding + "<property key=\"name\">x</property>";
-    QTest::addRow("NUL byte past the first blocks") << head + padding + QByteArray("<property key=\"name\">a\0b</property></device></machine>", 56);
+    static const char nul[] = "<property key=\"name\">a\0b</property></device></machine>";
+    QTest::addRow("NUL byte past the first blocks") << head + padding + QByteArray(nul, sizeof(nul) - 1);
     QTest::addRow("257 levels deep") << nestedElements(257);
     QTest::addRow("billion laughs") << billionLaughs();
     QTest::addRow("entity named 3000 times") << quadraticBlowup(4000, 3000);
