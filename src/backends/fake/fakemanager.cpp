@@ -59,10 +59,15 @@ public:
         return deviceLookup.value(udi);
     }
 
+    // Where the last device was stored while a file's devices are; forgotten with any change.
+    QMap<QString, FakeDevice *>::iterator lastStored;
+    bool lastStoredKnown = false;
+
     void tableChanged()
     {
         udisByType.clear();
         nextAskedKnown = false;
+        lastStoredKnown = false;
     }
 
     const QStringList &udisOffering(DeviceInterface::Type type)
@@ -291,6 +296,7 @@ void FakeManager::storeDevice(FakeDevice *device)
     const QString udi = device->udi();
     // The hash finds a device already known: the ordered table would compare the UDI with a
     // dozen others to say so.
+    QMap<QString, FakeDevice *>::iterator stored;
     const auto known = d->deviceLookup.find(udi);
     if (known != d->deviceLookup.end()) {
         FakeDevice *old = known.value();
@@ -298,14 +304,18 @@ void FakeManager::storeDevice(FakeDevice *device)
         old->setChangeHook(nullptr);
         delete old;
         known.value() = device;
-        d->deviceTable.insert(udi, device);
+        stored = d->deviceTable.insert(udi, device);
     } else {
         d->deviceLookup.insert(udi, device);
-        // Files list devices mostly in order: a UDI after the last one goes to the end with a
-        // single comparison (the map checks the hint, and searches when it is wrong).
-        d->deviceTable.insert(d->deviceTable.cend(), udi, device);
+        // A file lists most devices right after the one before them in UDI order (a device's
+        // children follow it): handed the place after the last one stored, the map checks its
+        // two neighbours instead of searching, and searches when they do not fit.
+        const auto hint = d->lastStoredKnown ? std::next(QMap<QString, FakeDevice *>::const_iterator(d->lastStored)) : d->deviceTable.cend();
+        stored = d->deviceTable.insert(hint, udi, device);
     }
     d->tableChanged();
+    d->lastStored = stored;
+    d->lastStoredKnown = true;
     d->index(device);
 
     // Every copy shares the table device's state record, and its hook runs before any copy
