@@ -24,6 +24,10 @@
 #include <cstdio>
 #include <unistd.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace Hardel::Tools;
 
 namespace
@@ -106,22 +110,9 @@ int shell(const QCommandLineParser &options, QTextStream &out, QTextStream &err)
     Shell session(out, err, shellOptions);
     return session.run(input, source);
 }
-}
 
-int main(int argc, char **argv)
+int run(QTextStream &out, QTextStream &err)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("hardel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(HARDEL_VERSION));
-    // The simulated backend reports each file it reads at debug level; the tool's output is the
-    // answer. QT_LOGGING_RULES still turns it back on.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
-
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    out.setCodec("UTF-8");
-    err.setCodec("UTF-8");
-
     // Global options stand before the command; everything after it belongs to the command.
     QCommandLineParser global;
     const QCommandLineOption machine({QStringLiteral("m"), QStringLiteral("machine")}, QString(), QStringLiteral("FILE"));
@@ -237,7 +228,38 @@ int main(int argc, char **argv)
             err << "hardel " << name << ": " << ValueFormat::printable(error) << '\n';
         }
     }
+    return status;
+}
+
+// Ends the process once everything is written. The device registry and the machine it loaded
+// are left to the system: destroying them one object at a time takes longer than most commands
+// (about 0.4 s for 100,000 devices). Every command has closed its files by now; nothing left
+// has a destructor that anyone could see.
+[[noreturn]] void leave(int status, QTextStream &out, QTextStream &err)
+{
     out.flush();
     err.flush();
-    return status;
+    std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+    // What the tool still holds is reachable; anything lost on the way is reported as at exit.
+    __lsan_do_leak_check();
+#endif
+    _exit(status);
+}
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("hardel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(HARDEL_VERSION));
+    // The simulated backend reports each file it reads at debug level; the tool's output is the
+    // answer. QT_LOGGING_RULES still turns it back on.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setCodec("UTF-8");
+    err.setCodec("UTF-8");
+    leave(run(out, err), out, err);
 }
