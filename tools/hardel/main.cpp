@@ -90,6 +90,8 @@ int shell(const QCommandLineParser &options, QTextStream &out, QTextStream &err)
     Shell::Options shellOptions;
     shellOptions.echo = !options.isSet(QStringLiteral("no-echo"));
     shellOptions.keepGoing = options.isSet(QStringLiteral("keep-going"));
+    // Nothing else in this process changes the machine or makes interfaces.
+    shellOptions.watchWhenReached = true;
 
     QFile file;
     QString source;
