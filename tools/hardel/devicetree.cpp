@@ -84,10 +84,12 @@ DeviceTree::DeviceTree(const DeviceFamily &family, const std::function<bool(cons
 
 QStringList DeviceTree::interfaceNames(const Device &device)
 {
+    const QStringList &all = InterfaceClasses::names();
+    const QVector<DeviceInterface::Type> &types = InterfaceClasses::types();
     QStringList names;
-    for (const QString &name : InterfaceClasses::names()) {
-        if (device.isDeviceInterface(DeviceInterface::stringToType(name))) {
-            names << name;
+    for (int i = 0; i < types.size(); ++i) {
+        if (device.isDeviceInterface(types.at(i))) {
+            names << all.at(i);
         }
     }
     return names;
@@ -219,9 +221,9 @@ void DeviceTree::writeIdentity(JsonWriter &json, const Device &device)
     json.key(QStringLiteral("icon"));
     json.value(device.icon());
     json.key(QStringLiteral("emblems"));
-    json.value(QJsonArray::fromStringList(device.emblems()));
+    json.strings(device.emblems());
     json.key(QStringLiteral("interfaces"));
-    json.value(QJsonArray::fromStringList(interfaceNames(device)));
+    json.strings(interfaceNames(device));
 }
 
 void DeviceTree::writeJson(JsonWriter &json, bool flat) const

@@ -101,6 +101,17 @@ QString ValueFormat::printable(const QString &text)
     return result;
 }
 
+bool ValueFormat::quotesOnly(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || needsEscape(text, i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString ValueFormat::quoted(const QString &text)
 {
     QString result;
