@@ -19,6 +19,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QScopedPointer>
 #include <QtCore/QTextStream>
 
 #include <cstdio>
@@ -113,7 +114,7 @@ int shell(const QCommandLineParser &options, QTextStream &out, QTextStream &err)
     return session.run(input, source);
 }
 
-int run(QTextStream &out, QTextStream &err)
+int run(QTextStream &out, QTextStream &err, QScopedPointer<DeviceCommands> &commands)
 {
     // Global options stand before the command; everything after it belongs to the command.
     QCommandLineParser global;
@@ -223,8 +224,8 @@ int run(QTextStream &out, QTextStream &err)
     } else if (ActionCommands::handles(name)) {
         status = ActionCommands::run(name, options.positionalArguments().constFirst(), out, err);
     } else {
-        DeviceCommands commands(out, err, QStringLiteral("hardel %1: ").arg(name));
-        commands.run(name, options, &status, &error);
+        commands.reset(new DeviceCommands(out, err, QStringLiteral("hardel %1: ").arg(name)));
+        commands->run(name, options, &status, &error);
         out.flush();
         if (status != CommandLine::Success) {
             err << "hardel " << name << ": " << ValueFormat::printable(error) << '\n';
@@ -233,9 +234,9 @@ int run(QTextStream &out, QTextStream &err)
     return status;
 }
 
-// Ends the process once everything is written. The device registry and the machine it loaded
-// are left to the system: destroying them one object at a time takes longer than most commands
-// (about 0.4 s for 100,000 devices). Every command has closed its files by now; nothing left
+// Ends the process once everything is written. The device registry, the machine it loaded and
+// what the commands built over them are left to the system: destroying them one object at a
+// time takes longer than most commands (about 0.4 s for 100,000 devices). Every command has closed its files by now; nothing left
 // has a destructor that anyone could see.
 [[noreturn]] void leave(int status, QTextStream &out, QTextStream &err)
 {
@@ -263,5 +264,7 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     out.setCodec("UTF-8");
     err.setCodec("UTF-8");
-    leave(run(out, err), out, err);
+    // Here, so that what the commands built is still held when the process leaves.
+    QScopedPointer<DeviceCommands> commands;
+    leave(run(out, err, commands), out, err);
 }
