@@ -1,8 +1,12 @@
 // "hardel shell": scenarios replayed against a machine, with every signal in the transcript.
 
 #include "hardelprocess.h"
+#include "shell.h"
+
+#include <Hardel/MachineFileScope>
 
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtTest/QtTest>
 
 namespace
@@ -29,6 +33,28 @@ HardelRun runScript(const QByteArray &script, const QStringList &options = QStri
     }
     return runHardel(QStringList{QStringLiteral("-m"), testMachine(), QStringLiteral("shell")} + options + QStringList{path});
 }
+
+// What a shell that watches every device from its start prints for @p script, in a thread of
+// its own on a fresh machine.
+QString watchingFromTheStart(const QByteArray &script)
+{
+    QString printed;
+    QScopedPointer<QThread> thread(QThread::create([&] {
+        const Hardel::MachineFileScope scope(testMachine());
+        QString errors;
+        QTextStream out(&printed), err(&errors);
+        Hardel::Tools::Shell::Options options;
+        options.keepGoing = true;
+        Hardel::Tools::Shell shell(out, err, options);
+        QByteArray text = script;
+        QTextStream input(&text);
+        shell.run(input, QStringLiteral("script"));
+        out.flush();
+    }));
+    thread->start();
+    thread->wait();
+    return printed;
+}
 }
 
 class TestHardelShell : public QObject
@@ -41,6 +67,8 @@ private Q_SLOTS:
     void failingLine_data();
     void failingLine();
     void keepGoing();
+    void watchedWhenReached_data();
+    void watchedWhenReached();
     void shellHelp();
     void noMachine();
     void terminal();
@@ -150,6 +178,34 @@ void TestHardelShell::keepGoing()
     QVERIFY(errors.at(0).contains(QLatin1String("script.txt:1: no device /org/brunto/hardel/fakehw/nothing")));
     QVERIFY(errors.at(1).contains(QLatin1String("script.txt:3: no device /org/brunto/hardel/fakehw/cpu0")));
     QCOMPARE(run.out.count(QLatin1String("signal DeviceNotifier.deviceRemoved(udi=\"/org/brunto/hardel/fakehw/cpu0\")")), 1);
+}
+
+void TestHardelShell::watchedWhenReached_data()
+{
+    // Commands that make interfaces of devices no command has reached yet, then changes of
+    // them: the interfaces speak in the order of a shell that watched everything at its start.
+    QTest::addColumn<QByteArray>("script");
+    QTest::addRow("a property query") << QByteArray("query \"StorageAccess.accessible == false\"\n"
+                                                    "mount /org/brunto/hardel/fakehw/volume_sda5\n");
+    QTest::addRow("a listing with a query") << QByteArray("list --flat --query \"StorageAccess.accessible == true\"\n"
+                                                          "unmount /org/brunto/hardel/fakehw/volume_sda1\n");
+    QTest::addRow("the look-up by path") << QByteArray("storage /\n"
+                                                       "set /org/brunto/hardel/fakehw/volume_sda5 isMounted true\n");
+    QTest::addRow("details, a device unplugged and back")
+        << QByteArray("details /org/brunto/hardel/fakehw/acpi_BAT0\n"
+                      "unplug --tree /org/brunto/hardel/fakehw/storage_disk\n"
+                      "plug --tree /org/brunto/hardel/fakehw/storage_disk\n"
+                      "charge-level /org/brunto/hardel/fakehw/acpi_BAT0 30\n"
+                      "unmount /org/brunto/hardel/fakehw/volume_sda1\n");
+}
+
+void TestHardelShell::watchedWhenReached()
+{
+    QFETCH(QByteArray, script);
+    const HardelRun run = runScript(script, {QStringLiteral("--keep-going")});
+    QVERIFY(run.finished);
+    QVERIFY(run.out.contains(QLatin1String("signal ")));
+    QCOMPARE(run.out, watchingFromTheStart(script));
 }
 
 void TestHardelShell::shellHelp()

@@ -19,6 +19,8 @@
 #include <QtCore/QTextStream>
 #include <QtCore/QVector>
 
+#include <algorithm>
+
 using namespace Hardel;
 using namespace Hardel::Tools;
 
@@ -91,12 +93,21 @@ QList<NameUse> namesUsed(const QString &text)
 
 }
 
+struct DeviceCommands::Kept {
+    QList<Device> devices;
+    QScopedPointer<DeviceFamily> family;
+    QScopedPointer<DeviceTree> tree;
+};
+
 DeviceCommands::DeviceCommands(QTextStream &out, QTextStream &err, const QString &warningPrefix)
     : m_out(out)
     , m_err(err)
     , m_warningPrefix(warningPrefix)
+    , m_kept(new Kept)
 {
 }
+
+DeviceCommands::~DeviceCommands() = default;
 
 QStringList DeviceCommands::nameWarnings(const QString &text)
 {
@@ -179,18 +190,16 @@ int DeviceCommands::list(const QCommandLineParser &options, QString *error)
     // The whole machine gives the ancestry; the filter picks the devices shown. A device outside
     // every backend's prefix is never served by the library, so it is not shown either.
     const LibraryBackends backends;
-    QList<Device> served;
-    const QList<Device> all = Device::allDevices();
-    for (const Device &device : all) {
-        if (backends.serves(device.udi())) {
-            served.append(device);
-        }
-    }
-    const DeviceFamily family(served);
-    const DeviceTree tree(family, [&](const Device &device) {
+    QList<Device> &served = m_kept->devices;
+    served = Device::allDevices();
+    served.erase(std::remove_if(served.begin(), served.end(), [&backends](const Device &device) { return !backends.serves(device.udi()); }),
+                 served.end());
+    m_kept->family.reset(new DeviceFamily(served));
+    m_kept->tree.reset(new DeviceTree(*m_kept->family, [&](const Device &device) {
         return (type == DeviceInterface::Unknown || device.isDeviceInterface(type))
             && (!predicate.isValid() || predicate.matches(device));
-    });
+    }));
+    const DeviceTree &tree = *m_kept->tree;
     const bool flat = options.isSet(QStringLiteral("flat"));
     if (options.isSet(QStringLiteral("json"))) {
         JsonWriter json(m_out);
@@ -225,7 +234,8 @@ int DeviceCommands::query(const QCommandLineParser &options, QString *error)
     if (!predicate.isValid()) {
         return CommandLine::Failure;
     }
-    const QList<Device> devices = Device::listFromQuery(predicate);
+    m_kept->devices = Device::listFromQuery(predicate);
+    const QList<Device> &devices = m_kept->devices;
     if (options.isSet(QStringLiteral("json"))) {
         writeDevices(devices);
     } else {

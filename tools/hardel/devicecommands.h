@@ -4,6 +4,7 @@
 #include <Hardel/device.h>
 #include <Hardel/predicate.h>
 
+#include <QtCore/QScopedPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -24,6 +25,7 @@ class DeviceCommands
 public:
     /// Warnings go to @p err, each after @p warningPrefix ("hardel query: ").
     DeviceCommands(QTextStream &out, QTextStream &err, const QString &warningPrefix);
+    ~DeviceCommands();
 
     int list(const QCommandLineParser &options, QString *error);
     int query(const QCommandLineParser &options, QString *error);
@@ -47,6 +49,11 @@ private:
     QTextStream &m_out;
     QTextStream &m_err;
     QString m_warningPrefix;
+    // What the last command built over the devices it listed, kept until this object goes:
+    // the tool leaves without destroying it (main.cpp), which spares it dropping the records
+    // of a whole machine; the shell drops it with each command.
+    struct Kept;
+    QScopedPointer<Kept> m_kept;
 
     /// parseQuery, then the warnings of nameWarnings: written out, and @p error set when there
     /// are any, while the predicate stays usable.

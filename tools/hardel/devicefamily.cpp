@@ -6,12 +6,21 @@ using namespace Hardel;
 using namespace Hardel::Tools;
 
 DeviceFamily::DeviceFamily(const QList<Device> &devices)
+    : m_devices(devices)
 {
-    m_devices.reserve(devices.size());
+    // A UDI listed twice keeps its first place; the list is copied only then.
+    m_index.reserve(devices.size());
     for (const Device &device : devices) {
         if (!m_index.contains(device.udi())) {
-            m_index.insert(device.udi(), m_devices.size());
-            m_devices.append(device);
+            m_index.insert(device.udi(), m_index.size());
+        }
+    }
+    if (m_index.size() < devices.size()) {
+        m_devices.clear();
+        for (const Device &device : devices) {
+            if (m_index.value(device.udi()) == m_devices.size()) {
+                m_devices.append(device);
+            }
         }
     }
     const int count = m_devices.size();

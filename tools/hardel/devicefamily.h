@@ -50,7 +50,7 @@ public:
     QList<Descendant> descendants(const QString &udi) const;
 
 private:
-    QVector<Device> m_devices;
+    QList<Device> m_devices;
     QHash<QString, int> m_index;
     QVector<QVector<int>> m_children;
     QVector<int> m_roots;

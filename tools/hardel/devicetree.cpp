@@ -84,10 +84,12 @@ DeviceTree::DeviceTree(const DeviceFamily &family, const std::function<bool(cons
 
 QStringList DeviceTree::interfaceNames(const Device &device)
 {
+    const QStringList &all = InterfaceClasses::names();
+    const QVector<DeviceInterface::Type> &types = InterfaceClasses::types();
     QStringList names;
-    for (const QString &name : InterfaceClasses::names()) {
-        if (device.isDeviceInterface(DeviceInterface::stringToType(name))) {
-            names << name;
+    for (int i = 0; i < types.size(); ++i) {
+        if (device.isDeviceInterface(types.at(i))) {
+            names << all.at(i);
         }
     }
     return names;
@@ -163,19 +165,24 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
         fitColumns(widths, minimum, terminal.width);
     }
 
+    // One line buffer for every row: resizing to nothing keeps its room.
     QString line;
-    auto writeRow = [&](const QString &prefix, const QString *row) {
-        line.clear();
+    auto writeRow = [&](const QString &indent, const QString &branch, const QString *row) {
+        line.resize(0);
         for (int c = 0; c < columnCount; ++c) {
-            const QString &text = c == 0 ? prefix + row[0] : row[c];
-            const bool cut = text.size() > widths[c];
-            if (cut) {
+            const int size = (c == 0 ? indent.size() + branch.size() : 0) + row[c].size();
+            if (size > widths[c]) {
+                const QString text = c == 0 ? indent + branch + row[0] : row[c];
                 line += text.leftRef(qMax(0, widths[c] - lines.ellipsis.size())) + lines.ellipsis;
             } else {
-                line += text;
+                if (c == 0) {
+                    line += indent;
+                    line += branch;
+                }
+                line += row[c];
             }
             if (c + 1 < columnCount) {
-                line += QString(widths[c] + 2 - qMin(text.size(), widths[c]), QLatin1Char(' '));
+                line.resize(line.size() + widths[c] + 2 - qMin(size, widths[c]), QLatin1Char(' '));
             }
         }
         int end = line.size();
@@ -184,7 +191,7 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
         }
         out << line.leftRef(end) << '\n';
     };
-    writeRow(QString(), headers);
+    writeRow(QString(), QString(), headers);
 
     // "indent" is what the ancestors draw in front of the branch of the current device's children.
     QString indent;
@@ -192,7 +199,8 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
         flat,
         [&](int n, bool last) {
             const bool root = flat || m_nodes.at(n).depth == 0;
-            writeRow(root ? QString() : indent + (last ? lines.last : lines.middle), cells.constData() + n * columnCount);
+            static const QString none;
+            writeRow(root ? none : indent, root ? none : (last ? lines.last : lines.middle), cells.constData() + n * columnCount);
             if (!root) {
                 indent += last ? lines.none : lines.through;
             }
@@ -219,9 +227,9 @@ void DeviceTree::writeIdentity(JsonWriter &json, const Device &device)
     json.key(QStringLiteral("icon"));
     json.value(device.icon());
     json.key(QStringLiteral("emblems"));
-    json.value(QJsonArray::fromStringList(device.emblems()));
+    json.strings(device.emblems());
     json.key(QStringLiteral("interfaces"));
-    json.value(QJsonArray::fromStringList(interfaceNames(device)));
+    json.strings(interfaceNames(device));
 }
 
 void DeviceTree::writeJson(JsonWriter &json, bool flat) const

@@ -51,16 +51,40 @@ const QMetaObject *InterfaceClasses::metaObject(DeviceInterface::Type type)
     }
 }
 
-QStringList InterfaceClasses::names()
+namespace
 {
+// Read from the enumeration once: every device's listing asks for them.
+struct InterfaceTable {
     QStringList names;
-    const QMetaEnum types = QMetaEnum::fromType<DeviceInterface::Type>();
-    for (int i = 0; i < types.keyCount(); ++i) {
-        if (metaObject(DeviceInterface::Type(types.value(i)))) {
-            names << QString::fromLatin1(types.key(i));
+    QVector<DeviceInterface::Type> types;
+};
+
+const InterfaceTable &interfaceTable()
+{
+    static const InterfaceTable table = [] {
+        InterfaceTable read;
+        const QMetaEnum types = QMetaEnum::fromType<DeviceInterface::Type>();
+        for (int i = 0; i < types.keyCount(); ++i) {
+            const auto type = DeviceInterface::Type(types.value(i));
+            if (InterfaceClasses::metaObject(type)) {
+                read.names << QString::fromLatin1(types.key(i));
+                read.types << type;
+            }
         }
-    }
-    return names;
+        return read;
+    }();
+    return table;
+}
+}
+
+const QStringList &InterfaceClasses::names()
+{
+    return interfaceTable().names;
+}
+
+const QVector<DeviceInterface::Type> &InterfaceClasses::types()
+{
+    return interfaceTable().types;
 }
 
 QStringList InterfaceClasses::propertyNames(DeviceInterface::Type type)

@@ -4,6 +4,7 @@
 #include <Hardel/deviceinterface.h>
 
 #include <QtCore/QStringList>
+#include <QtCore/QVector>
 
 namespace Hardel
 {
@@ -19,7 +20,9 @@ public:
     /// The class of @p type; null for Unknown and Last.
     static const QMetaObject *metaObject(DeviceInterface::Type type);
     /// The keys of DeviceInterface::Type that name an interface, in declared order.
-    static QStringList names();
+    static const QStringList &names();
+    /// The types names() names, in the same order.
+    static const QVector<DeviceInterface::Type> &types();
     /// The properties the class of @p type declares beyond DeviceInterface's, in declared order.
     static QStringList propertyNames(DeviceInterface::Type type);
 };

@@ -83,11 +83,36 @@ void JsonWriter::endArray()
     end();
 }
 
+void JsonWriter::writeString(const QString &text)
+{
+    if (ValueFormat::quotesOnly(text)) {
+        m_out << '"' << text << '"';
+    } else {
+        m_out << ValueFormat::quoted(text);
+    }
+}
+
 void JsonWriter::key(const QString &name)
 {
     beginItem();
-    m_out << ValueFormat::quoted(name) << ": ";
+    writeString(name);
+    m_out << ": ";
     m_afterKey = true;
+}
+
+void JsonWriter::value(const QString &text)
+{
+    beginItem();
+    writeString(text);
+}
+
+void JsonWriter::strings(const QStringList &texts)
+{
+    beginArray();
+    for (const QString &text : texts) {
+        value(text);
+    }
+    endArray();
 }
 
 void JsonWriter::value(const QJsonValue &value)
@@ -132,7 +157,7 @@ void JsonWriter::value(const QJsonValue &value)
         break;
     }
     case QJsonValue::String:
-        m_out << ValueFormat::quoted(value.toString());
+        writeString(value.toString());
         break;
     default:
         m_out << "null";

@@ -32,6 +32,10 @@ public:
     void key(const QString &name);
     /// A scalar, or an array or object given whole (values of the library are shallow).
     void value(const QJsonValue &value);
+    /// A string, as value() writes it.
+    void value(const QString &text);
+    /// An array of strings, as value() writes one.
+    void strings(const QStringList &texts);
 
 private:
     struct Level {
@@ -46,6 +50,7 @@ private:
     void begin(bool object);
     void end();
     void indent(int level);
+    void writeString(const QString &text);
 };
 }
 }

@@ -29,19 +29,38 @@ struct PropertyRecord {
     Position position;
 };
 
+// A device as the checks see it: of its properties only those some check reads, each as its
+// last (effective) element gave it; a file of many devices is not held twice over.
 struct DeviceRecord {
     QString udi;
     bool hasUdi;
     Position position;
-    QList<PropertyRecord> properties;
-    QHash<QString, int> lastIndex; ///< key to its last (effective) entry in properties
+    int propertyCount;
+    QVector<PropertyRecord> checked;
 
     const PropertyRecord *property(const QString &key) const
     {
-        const auto it = lastIndex.constFind(key);
-        return it == lastIndex.constEnd() ? nullptr : &properties.at(it.value());
+        for (const PropertyRecord &record : checked) {
+            if (record.key == key) {
+                return &record;
+            }
+        }
+        return nullptr;
     }
 };
+
+// The keys a check reads: the interface list, the parent, and those with a word table.
+bool isCheckedKey(const QString &key)
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> read{QStringLiteral("interfaces"), QStringLiteral("parent")};
+        for (const FakeWords::Table &table : FakeWords::tables()) {
+            read.insert(QLatin1String(table.key));
+        }
+        return read;
+    }();
+    return keys.contains(key);
+}
 
 QString quote(const QString &text)
 {
@@ -94,7 +113,7 @@ public:
     bool wantsPositions() const override { return true; }
     void deviceBegins(const QString &udi, bool hasUdi, Position at) override
     {
-        m_devices.append({udi, hasUdi, at, {}, {}});
+        m_devices.append({udi, hasUdi, at, 0, {}});
     }
     void property(const QString &key, bool hasKey, const QString &value, Position at) override
     {
@@ -103,8 +122,17 @@ public:
                 QStringLiteral("property element without a key attribute: its value is stored under the empty key, which nothing reads"));
         }
         DeviceRecord &record = m_devices.last();
-        record.lastIndex.insert(key, record.properties.size());
-        record.properties.append({key, value, at});
+        ++record.propertyCount;
+        if (!isCheckedKey(key)) {
+            return;
+        }
+        for (PropertyRecord &earlier : record.checked) {
+            if (earlier.key == key) {
+                earlier = {key, value, at};
+                return;
+            }
+        }
+        record.checked.append({key, value, at});
     }
     void repeatedKey(const QString &key, Position at, Position earlier) override
     {
@@ -128,7 +156,7 @@ public:
     }
 
 private:
-    QList<DeviceRecord> m_devices;
+    QVector<DeviceRecord> m_devices;
 
     void checkInterfaces(const DeviceRecord &device, QSet<DeviceInterface::Type> *offered);
     void checkWords(const DeviceRecord &device, const QSet<DeviceInterface::Type> &offered);
@@ -151,7 +179,7 @@ QStringList Checker::loadedUdis() const
 {
     QSet<QString> udis;
     for (const DeviceRecord &device : m_devices) {
-        if (!device.properties.isEmpty()) {
+        if (device.propertyCount > 0) {
             udis.insert(device.udi);
         }
     }
@@ -163,9 +191,11 @@ QStringList Checker::loadedUdis() const
 void Checker::checkDevices()
 {
     QHash<QString, Position> firstUdi;
+    firstUdi.reserve(m_devices.size());
     QList<const DeviceRecord *> loaded;
+    loaded.reserve(m_devices.size());
     for (const DeviceRecord &device : qAsConst(m_devices)) {
-        if (device.properties.isEmpty()) {
+        if (device.propertyCount == 0) {
             add(MachineChecker::NoProperties, device.position,
                 QStringLiteral("device %1 has no property elements, so it yields no device").arg(quote(device.udi)));
             continue;
@@ -206,13 +236,16 @@ void Checker::checkInterfaces(const DeviceRecord &device, QSet<DeviceInterface::
     if (simplified.isEmpty()) {
         return;
     }
-    QStringList usable;
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-        if (it.value() != DeviceInterface::Unknown && it.value() != DeviceInterface::Last) {
-            usable << it.key();
+    static const QStringList usable = [] {
+        QStringList names;
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+            if (it.value() != DeviceInterface::Unknown && it.value() != DeviceInterface::Last) {
+                names << it.key();
+            }
         }
-    }
-    std::sort(usable.begin(), usable.end());
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
     for (const QString &piece : FakeMachineFile::interfaceNames(interfaces->value)) {
         if (piece.isEmpty()) {
             add(MachineChecker::UnknownInterface, interfaces->position,
@@ -238,6 +271,25 @@ void Checker::checkInterfaces(const DeviceRecord &device, QSet<DeviceInterface::
     }
 }
 
+// The words of @p table as texts, made once for each table.
+const QStringList &wordTexts(const FakeWords::Table &table)
+{
+    static const QHash<const FakeWords::Table *, QStringList> texts = [] {
+        QHash<const FakeWords::Table *, QStringList> made;
+        for (const FakeWords::Table &t : FakeWords::tables()) {
+            QStringList words;
+            for (const FakeWords::Word &w : t.words) {
+                words << QString::fromLatin1(w.text);
+            }
+            made.insert(&t, words);
+        }
+        return made;
+    }();
+    const auto it = texts.constFind(&table);
+    static const QStringList none;
+    return it == texts.constEnd() ? none : it.value();
+}
+
 void Checker::checkWords(const DeviceRecord &device, const QSet<DeviceInterface::Type> &offered)
 {
     for (const FakeWords::Table &table : FakeWords::tables()) {
@@ -261,10 +313,7 @@ void Checker::checkWords(const DeviceRecord &device, const QSet<DeviceInterface:
         if (table.rule == FakeWords::CommaList && property->value.isEmpty()) {
             continue;
         }
-        QStringList words;
-        for (const FakeWords::Word &w : table.words) {
-            words << QString::fromLatin1(w.text);
-        }
+        const QStringList &words = wordTexts(table);
         for (const QString &piece : FakeWords::pieces(table.rule, property->value)) {
             if (words.contains(piece)) {
                 continue;
@@ -289,6 +338,7 @@ void Checker::checkParents(const QList<const DeviceRecord *> &loaded)
 {
     // The device table after replacements: the last element of each UDI wins.
     QHash<QString, const DeviceRecord *> table;
+    table.reserve(loaded.size());
     for (const DeviceRecord *device : loaded) {
         table.insert(device->udi, device);
     }
@@ -308,6 +358,7 @@ void Checker::checkParents(const QList<const DeviceRecord *> &loaded)
 
     // Follow every chain once; a chain that meets its own path again is a loop.
     QSet<const DeviceRecord *> done;
+    done.reserve(loaded.size());
     for (const DeviceRecord *start : loaded) {
         if (table.value(start->udi) != start) {
             continue; // replaced by a later element

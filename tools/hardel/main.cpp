@@ -19,10 +19,15 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QScopedPointer>
 #include <QtCore/QTextStream>
 
 #include <cstdio>
 #include <unistd.h>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 using namespace Hardel::Tools;
 
@@ -86,6 +91,8 @@ int shell(const QCommandLineParser &options, QTextStream &out, QTextStream &err)
     Shell::Options shellOptions;
     shellOptions.echo = !options.isSet(QStringLiteral("no-echo"));
     shellOptions.keepGoing = options.isSet(QStringLiteral("keep-going"));
+    // Nothing else in this process changes the machine or makes interfaces.
+    shellOptions.watchWhenReached = true;
 
     QFile file;
     QString source;
@@ -106,22 +113,9 @@ int shell(const QCommandLineParser &options, QTextStream &out, QTextStream &err)
     Shell session(out, err, shellOptions);
     return session.run(input, source);
 }
-}
 
-int main(int argc, char **argv)
+int run(QTextStream &out, QTextStream &err, QScopedPointer<DeviceCommands> &commands)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("hardel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(HARDEL_VERSION));
-    // The simulated backend reports each file it reads at debug level; the tool's output is the
-    // answer. QT_LOGGING_RULES still turns it back on.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
-
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    out.setCodec("UTF-8");
-    err.setCodec("UTF-8");
-
     // Global options stand before the command; everything after it belongs to the command.
     QCommandLineParser global;
     const QCommandLineOption machine({QStringLiteral("m"), QStringLiteral("machine")}, QString(), QStringLiteral("FILE"));
@@ -230,14 +224,47 @@ int main(int argc, char **argv)
     } else if (ActionCommands::handles(name)) {
         status = ActionCommands::run(name, options.positionalArguments().constFirst(), out, err);
     } else {
-        DeviceCommands commands(out, err, QStringLiteral("hardel %1: ").arg(name));
-        commands.run(name, options, &status, &error);
+        commands.reset(new DeviceCommands(out, err, QStringLiteral("hardel %1: ").arg(name)));
+        commands->run(name, options, &status, &error);
         out.flush();
         if (status != CommandLine::Success) {
             err << "hardel " << name << ": " << ValueFormat::printable(error) << '\n';
         }
     }
+    return status;
+}
+
+// Ends the process once everything is written. The device registry, the machine it loaded and
+// what the commands built over them are left to the system: destroying them one object at a
+// time takes longer than most commands (about 0.4 s for 100,000 devices). Every command has closed its files by now; nothing left
+// has a destructor that anyone could see.
+[[noreturn]] void leave(int status, QTextStream &out, QTextStream &err)
+{
     out.flush();
     err.flush();
-    return status;
+    std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+    // What the tool still holds is reachable; anything lost on the way is reported as at exit.
+    __lsan_do_leak_check();
+#endif
+    _exit(status);
+}
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("hardel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(HARDEL_VERSION));
+    // The simulated backend reports each file it reads at debug level; the tool's output is the
+    // answer. QT_LOGGING_RULES still turns it back on.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setCodec("UTF-8");
+    err.setCodec("UTF-8");
+    // Here, so that what the commands built is still held when the process leaves.
+    QScopedPointer<DeviceCommands> commands;
+    leave(run(out, err, commands), out, err);
 }

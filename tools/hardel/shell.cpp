@@ -56,8 +56,12 @@ Shell::Shell(QTextStream &out, QTextStream &err, const Options &options)
     m_printer->watch(notifier, QObject::staticMetaObject, QStringLiteral("DeviceNotifier"), QString());
     connect(notifier, &DeviceNotifier::deviceAdded, this, &Shell::watch);
     const QList<Device> all = Device::allDevices();
+    m_devices.reserve(all.size());
     for (const Device &device : all) {
-        watch(device.udi());
+        m_devices.insert(device.udi(), device);
+    }
+    if (!m_options.watchWhenReached) {
+        reachAll();
     }
 }
 
@@ -75,7 +79,40 @@ void Shell::watch(const QString &udi)
         return;
     }
     m_devices.insert(udi, device);
+    m_watched.insert(udi);
     m_printer->watchInterfaces(device);
+}
+
+void Shell::reach(const QString &udi)
+{
+    // Only devices seen: a mistyped UDI must not leave a record behind.
+    if (!m_allWatched && !m_watched.contains(udi) && m_devices.contains(udi)) {
+        watch(udi);
+    }
+}
+
+void Shell::reachAll()
+{
+    if (m_allWatched) {
+        return;
+    }
+    const QList<Device> all = Device::allDevices();
+    for (const Device &device : all) {
+        reach(device.udi());
+    }
+    m_allWatched = true;
+}
+
+void Shell::prepare(const CommandLine::Command &command, const QCommandLineParser &options)
+{
+    if (command.name == QLatin1String("query") || command.name == QLatin1String("storage")
+        || (command.name == QLatin1String("list") && options.isSet(QStringLiteral("query")))) {
+        // A property in a query, or the look-up by path, makes interfaces of many devices.
+        reachAll();
+    } else if (command.arguments.startsWith(QLatin1String("UDI"))) {
+        // A control, whose signals must be heard, or "details", which makes every interface.
+        reach(options.positionalArguments().value(0));
+    }
 }
 
 int Shell::run(QTextStream &input, const QString &source)
@@ -88,7 +125,7 @@ int Shell::run(QTextStream &input, const QString &source)
     // At a terminal: line editing, history and completion. A script or a pipe reads plain lines.
     QScopedPointer<LineEditor> editor;
     if (m_options.interactive && LineEditor::available()) {
-        const ShellCompletion completion([this] { return m_devices.keys(); });
+        const ShellCompletion completion([this] { return m_devices.keys(); }, [this](const QString &udi) { reach(udi); });
         editor.reset(new LineEditor([completion](const QString &line, int start) { return completion.candidates(line, start); }));
     }
     int lineNumber = 0;
@@ -206,6 +243,7 @@ bool Shell::execute(const QString &line, QString *error)
         return true;
     }
 
+    prepare(*command, options);
     DeviceCommands deviceCommands(m_out, m_err, QString());
     int status = CommandLine::Success;
     if (deviceCommands.run(name, options, &status, error)) {

@@ -54,8 +54,9 @@ QString unquoted(QString word)
 }
 }
 
-ShellCompletion::ShellCompletion(std::function<QStringList()> udis)
+ShellCompletion::ShellCompletion(std::function<QStringList()> udis, std::function<void(const QString &)> inspecting)
     : m_udis(std::move(udis))
+    , m_inspecting(std::move(inspecting))
 {
 }
 
@@ -118,6 +119,9 @@ QStringList ShellCompletion::candidates(const QString &line, int start) const
         return beginningWith(m_udis(), word);
     }
     if (arguments.size() == 1 && (command->name == QLatin1String("set") || command->name == QLatin1String("remove"))) {
+        if (m_inspecting) {
+            m_inspecting(arguments.constFirst());
+        }
         Device device(arguments.constFirst());
         const auto *generic = device.as<GenericInterface>();
         return generic ? beginningWith(generic->allProperties().keys(), word) : QStringList();

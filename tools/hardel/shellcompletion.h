@@ -18,8 +18,9 @@ namespace Tools
 class ShellCompletion
 {
 public:
-    /// @p udis gives the UDIs worth offering (present devices and those unplugged).
-    explicit ShellCompletion(std::function<QStringList()> udis);
+    /// @p udis gives the UDIs worth offering (present devices and those unplugged);
+    /// @p inspecting, when set, is told of a device before its interfaces are made.
+    explicit ShellCompletion(std::function<QStringList()> udis, std::function<void(const QString &udi)> inspecting = {});
 
     /// Words that begin with the word of @p line that starts at @p start and ends at the end of
     /// @p line (the text before the cursor), sorted; each is the whole word.
@@ -31,6 +32,7 @@ public:
 
 private:
     std::function<QStringList()> m_udis;
+    std::function<void(const QString &)> m_inspecting;
 };
 }
 }

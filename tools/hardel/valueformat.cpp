@@ -79,9 +79,28 @@ void appendEscaped(QString &result, char16_t c, bool quoted)
 }
 }
 
+namespace
+{
+// The length of the start of @p text that is printable ASCII other than @p special (and the
+// backslash): the common case, told without asking needsEscape() of every character.
+int plainAsciiPrefix(const QString &text, char16_t special)
+{
+    const QChar *chars = text.constData();
+    int i = 0;
+    while (i < text.size()) {
+        const char16_t c = chars[i].unicode();
+        if (c < 0x20 || c >= 0x7f || c == '\\' || c == special) {
+            break;
+        }
+        ++i;
+    }
+    return i;
+}
+}
+
 QString ValueFormat::printable(const QString &text)
 {
-    int i = 0;
+    int i = plainAsciiPrefix(text, '\\');
     while (i < text.size() && text.at(i) != QLatin1Char('\\') && !needsEscape(text, i)) {
         ++i;
     }
@@ -99,6 +118,17 @@ QString ValueFormat::printable(const QString &text)
         }
     }
     return result;
+}
+
+bool ValueFormat::quotesOnly(const QString &text)
+{
+    for (int i = plainAsciiPrefix(text, '"'); i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || needsEscape(text, i)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString ValueFormat::quoted(const QString &text)

@@ -34,6 +34,9 @@ public:
     /// quotes, with \" and \\ escaped and the characters printable() escapes written as \n, \t,
     /// \r or \uNNNN.
     static QString quoted(const QString &text);
+    /// Whether quoted() only puts @p text between quotes (most texts): then it can be written
+    /// as it is, without a quoted copy.
+    static bool quotesOnly(const QString &text);
     /**
      * @p text safe for a terminal and a line-based reader: control characters (C0, DEL, C1),
      * line separators, bidirectional overrides and unpaired surrogates are written as \n, \t,
