@@ -2,7 +2,10 @@
 #include <Hardel/private/deviceinterface_p.h>
 
 #include <QtCore/QMetaEnum>
+#include <QtCore/QHash>
 #include <QtCore/QMetaMethod>
+#include <QtCore/QPair>
+#include <QtCore/QVector>
 
 using namespace Hardel;
 
@@ -43,22 +46,47 @@ void DeviceInterfacePrivate::setDeviceRecord(DevicePrivate *record)
     m_devicePrivate = record;
 }
 
+namespace
+{
+// The signal pairs one backend class and one frontend class have in common. Each frontend class
+// forwards one list of signatures, so the pair of classes names the list; resolving it is most
+// of the cost of making an interface (normalising and searching every signature), so it is done
+// once per pair and thread.
+struct ForwardedSignals {
+    int signatureCount = -1;
+    QVector<QPair<QMetaMethod, QMetaMethod>> pairs;
+};
+
+const ForwardedSignals &forwardedSignals(const QMetaObject *from, const QMetaObject *to,
+                                         std::initializer_list<const char *> signatures)
+{
+    thread_local QHash<QPair<const QMetaObject *, const QMetaObject *>, ForwardedSignals> cache;
+    ForwardedSignals &entry = cache[qMakePair(from, to)];
+    if (entry.signatureCount != int(signatures.size())) {
+        entry.signatureCount = int(signatures.size());
+        entry.pairs.clear();
+        for (const char *signature : signatures) {
+            const QByteArray normalized = QMetaObject::normalizedSignature(signature);
+            const int source = from->indexOfSignal(normalized.constData());
+            const int target = to->indexOfSignal(normalized.constData());
+            if (source >= 0 && target >= 0) {
+                entry.pairs.append(qMakePair(from->method(source), to->method(target)));
+            }
+        }
+    }
+    return entry;
+}
+}
+
 void DeviceInterfacePrivate::forwardSignals(QObject *frontend, std::initializer_list<const char *> signatures) const
 {
     QObject *backendObject = backend();
     if (!backendObject || !frontend) {
         return;
     }
-    const QMetaObject *from = backendObject->metaObject();
-    const QMetaObject *to = frontend->metaObject();
-    for (const char *signature : signatures) {
-        const QByteArray normalized = QMetaObject::normalizedSignature(signature);
-        const int source = from->indexOfSignal(normalized.constData());
-        const int target = to->indexOfSignal(normalized.constData());
-        if (source < 0 || target < 0) {
-            continue;
-        }
-        QObject::connect(backendObject, from->method(source), frontend, to->method(target));
+    const ForwardedSignals &forwarded = forwardedSignals(backendObject->metaObject(), frontend->metaObject(), signatures);
+    for (const auto &pair : forwarded.pairs) {
+        QObject::connect(backendObject, pair.first, frontend, pair.second);
     }
 }
 

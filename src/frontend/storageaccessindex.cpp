@@ -16,16 +16,17 @@ const QChar separator = QLatin1Char('/');
 /// takes no part in the look-up: no storage access, or a volume that holds no file system.
 QString mountPathOf(Device &device)
 {
+    const StorageAccess *access = device.as<StorageAccess>();
+    // A volume that is not mounted holds no path, whatever mount path it remembers: taken as
+    // the separator alone it would claim every path that no mount below the root holds.
+    // Asked first, since most volumes are not mounted and their volume interface need not be made.
+    if (!access || !access->isAccessible()) {
+        return QString();
+    }
     if (const StorageVolume *volume = device.as<StorageVolume>()) {
         if (volume->usage() != StorageVolume::FileSystem) {
             return QString();
         }
-    }
-    const StorageAccess *access = device.as<StorageAccess>();
-    // A volume that is not mounted holds no path, whatever mount path it remembers: taken as
-    // the separator alone it would claim every path that no mount below the root holds.
-    if (!access || !access->isAccessible()) {
-        return QString();
     }
     // A mounted volume without a mount path still counts as mounted at the separator alone.
     const QString path = access->filePath();
