@@ -18,6 +18,8 @@
 #include <Hardel/private/fakevolume.h>
 #include <Hardel/private/deviceidentity.h>
 
+#include <array>
+
 #include <QtCore/QHash>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QPointer>
@@ -87,6 +89,36 @@ const QHash<QString, int> &typeKeyPositions()
 }
 }
 
+namespace
+{
+// The position of @p type's key in the enumeration, or -1 for a value that has no key.
+int keyPositionOf(DeviceInterface::Type type)
+{
+    // The small values, which are all the types there are, by a table; the rest by a search.
+    static const std::array<qint8, 64> small = [] {
+        std::array<qint8, 64> positions;
+        positions.fill(-1);
+        const QMetaEnum &meta = typeEnum();
+        for (int i = qMin(meta.keyCount(), 64) - 1; i >= 0; --i) { // the first key of a value wins
+            if (meta.value(i) >= 0 && meta.value(i) < 64) {
+                positions[meta.value(i)] = qint8(i);
+            }
+        }
+        return positions;
+    }();
+    if (int(type) >= 0 && int(type) < 64) {
+        return small[int(type)];
+    }
+    const QMetaEnum &meta = typeEnum();
+    for (int i = 0; i < qMin(meta.keyCount(), 64); ++i) {
+        if (meta.value(i) == int(type)) {
+            return i;
+        }
+    }
+    return -1;
+}
+}
+
 bool FakeDevice::Private::offers(DeviceInterface::Type type)
 {
     // Same answer as looking up DeviceInterface::typeToString(type) in the list, without making
@@ -102,26 +134,37 @@ bool FakeDevice::Private::offers(DeviceInterface::Type type)
         return offeredNames().contains(DeviceInterface::typeToString(type));
     }
     if (!m_offersKnown) {
-        const QHash<QString, int> &positions = typeKeyPositions();
-        const QStringList names = offeredNames();
-        for (const QString &name : names) {
-            if (name.isEmpty()) {
-                m_offersUnnamed = true;
-                continue;
+        // Devices of one kind share one "interfaces" text, and a listing asks them one after
+        // another: the last text's answer is kept rather than the text cut up for each of them.
+        thread_local QString lastInterfaces;
+        thread_local quint64 lastKeys = 0;
+        thread_local bool lastUnnamed = false;
+        thread_local bool lastKnown = false;
+        if (lastKnown && interfaces == lastInterfaces) {
+            m_offeredKeys = lastKeys;
+            m_offersUnnamed = lastUnnamed;
+        } else {
+            const QHash<QString, int> &positions = typeKeyPositions();
+            const QStringList names = offeredNames();
+            for (const QString &name : names) {
+                if (name.isEmpty()) {
+                    m_offersUnnamed = true;
+                    continue;
+                }
+                const auto at = positions.constFind(name);
+                if (at != positions.constEnd()) {
+                    m_offeredKeys |= quint64(1) << at.value();
+                }
             }
-            const auto at = positions.constFind(name);
-            if (at != positions.constEnd()) {
-                m_offeredKeys |= quint64(1) << at.value();
-            }
+            lastInterfaces = interfaces;
+            lastKeys = m_offeredKeys;
+            lastUnnamed = m_offersUnnamed;
+            lastKnown = true;
         }
         m_offersKnown = true;
     }
-    for (int i = 0; i < keys; ++i) {
-        if (meta.value(i) == int(type)) {
-            return m_offeredKeys & (quint64(1) << i);
-        }
-    }
-    return m_offersUnnamed;
+    const int position = keyPositionOf(type);
+    return position >= 0 ? bool(m_offeredKeys & (quint64(1) << position)) : m_offersUnnamed;
 }
 
 namespace
