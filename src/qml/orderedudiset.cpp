@@ -38,6 +38,12 @@ bool OrderedUdiSet::remove(const QString &udi)
     m_slots[slot] = QString();
     addToTree(slot, -1);
     --m_count;
+    // Holes at the end go at once: no node before them counts them. A device unplugged and
+    // plugged again and again comes back at the end each time, and then leaves no hole at all.
+    while (!m_slots.isEmpty() && m_slots.constLast().isNull()) {
+        m_slots.removeLast();
+        m_tree.removeLast();
+    }
     if (m_slots.count() - m_count > qMax(m_count, 32))
         squeeze();
     return true;

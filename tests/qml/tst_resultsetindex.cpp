@@ -190,10 +190,10 @@ void TestResultSetIndex::orderedSetAgainstList()
     }
     QCOMPARE(set.toList(), list);
 
-    // Hot-plug of one device again and again: out of the front, back at the end, the holes
-    // squeezed out every so often.
+    // Hot-plug of one device again and again: out of the front (a hole, squeezed out every so
+    // often) or out of the end (no hole left), back at the end.
     for (int i = 0; i < 3 * list.count(); ++i) {
-        const QString udi = list.takeFirst();
+        const QString udi = i % 3 == 2 ? list.takeLast() : list.takeFirst();
         QVERIFY(set.remove(udi));
         QVERIFY(set.append(udi));
         list.append(udi);
