@@ -163,9 +163,11 @@ void DeviceManagerPrivate::_k_deviceRemoved(const QString &udi)
 
 void DeviceManagerPrivate::forgetRecord(DevicePrivate *record)
 {
-    const auto it = m_devicesMap.find(record->udi());
-    if (it != m_devicesMap.end() && it.value() == record) {
-        m_devicesMap.erase(it);
+    // Not erase(it): that also finds the next node, a walk over the empty buckets that follow,
+    // and the hash keeps room for the most records it held however few it holds now.
+    const auto it = m_devicesMap.constFind(record->udi());
+    if (it != m_devicesMap.constEnd() && it.value() == record) {
+        m_devicesMap.remove(record->udi());
     }
 }
 

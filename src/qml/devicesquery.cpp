@@ -19,6 +19,74 @@ using SharedSetTable = QHash<QString, QWeakPointer<DevicesQueryPrivate>>;
 Q_GLOBAL_STATIC(SharedSetTable, sharedSets)
 }
 
+/**
+ * The sets of one thread, told of hot-plug in the order they were made. A child of the
+ * thread's notifier, so it ends with it.
+ */
+class SetHub : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// The hub of @p notifier's thread, made on first use.
+    static SetHub *of(DeviceNotifier *notifier)
+    {
+        if (auto *hub = notifier->findChild<SetHub *>(QString(), Qt::FindDirectChildrenOnly))
+            return hub;
+        return new SetHub(notifier);
+    }
+
+    void add(DevicesQueryPrivate *set) { m_sets.append(set); }
+
+    // While a notification runs, a leaving set only leaves a gap, so that the walk's positions
+    // stay; the gaps go once the outermost walk ends.
+    void remove(DevicesQueryPrivate *set)
+    {
+        const int i = m_sets.indexOf(set);
+        if (i < 0)
+            return;
+        if (m_walking > 0) {
+            m_sets[i] = nullptr;
+            m_gaps = true;
+        } else {
+            m_sets.remove(i);
+        }
+    }
+
+private:
+    explicit SetHub(DeviceNotifier *notifier)
+        : QObject(notifier)
+    {
+        connect(notifier, &DeviceNotifier::deviceAdded, this, [this](const QString &udi) {
+            // Held until every set has checked it, and dropped after as before.
+            const Device device(udi);
+            walk([&](DevicesQueryPrivate *set) { set->addDevice(udi, device); });
+        });
+        connect(notifier, &DeviceNotifier::deviceRemoved, this,
+                [this](const QString &udi) { walk([&](DevicesQueryPrivate *set) { set->removeDevice(udi); }); });
+    }
+
+    // A set made while the notification runs hears the next one, as a new connection would.
+    template<class Call>
+    void walk(const Call &call)
+    {
+        ++m_walking;
+        const int count = m_sets.count();
+        for (int i = 0; i < count; ++i) {
+            if (DevicesQueryPrivate *set = m_sets.at(i))
+                call(set);
+        }
+        if (--m_walking == 0 && m_gaps) {
+            m_sets.removeAll(nullptr);
+            m_gaps = false;
+        }
+    }
+
+    QVector<DevicesQueryPrivate *> m_sets;
+    int m_walking = 0;
+    bool m_gaps = false;
+};
+
 QSharedPointer<DevicesQueryPrivate> DevicesQueryPrivate::sharedSetFor(const QString &query)
 {
     if (QSharedPointer<DevicesQueryPrivate> set = sharedSets->value(query).toStrongRef())
@@ -59,8 +127,8 @@ DevicesQueryPrivate::DevicesQueryPrivate(const QString &query)
     , m_predicate(parse(query, &m_errorString))
     , m_notifier(DeviceNotifier::instance())
 {
-    connect(m_notifier.data(), &DeviceNotifier::deviceAdded, this, &DevicesQueryPrivate::addDevice);
-    connect(m_notifier.data(), &DeviceNotifier::deviceRemoved, this, &DevicesQueryPrivate::removeDevice);
+    m_hub = SetHub::of(m_notifier.data());
+    m_hub->add(this);
 
     // A text that does not parse selects nothing; only the empty text lists every device.
     if (!m_query.isEmpty() && !m_predicate.isValid())
@@ -73,6 +141,8 @@ DevicesQueryPrivate::DevicesQueryPrivate(const QString &query)
 
 DevicesQueryPrivate::~DevicesQueryPrivate()
 {
+    if (m_hub)
+        m_hub->remove(this);
     // The set is already unreachable through its weak entry; a set made anew for the same text
     // in the meantime has a live entry of its own, which must stay.
     if (sharedSets.isDestroyed())
@@ -114,12 +184,17 @@ void DevicesQueryPrivate::notifyObservers(void (RowObserver::*call)(int), int ro
 
 void DevicesQueryPrivate::addDevice(const QString &udi)
 {
+    addDevice(udi, Device(udi));
+}
+
+void DevicesQueryPrivate::addDevice(const QString &udi, const Device &device)
+{
     if (!m_predicate.isValid())
         return;
     // A device announced again while present (a re-read machine file) is not listed twice.
     if (m_matchingUdis.contains(udi))
         return;
-    if (!m_predicate.matches(Device(udi)))
+    if (!m_predicate.matches(device))
         return;
     const int row = m_matchingUdis.count();
     notifyObservers(&RowObserver::rowAboutToBeInserted, row);
@@ -145,3 +220,5 @@ void DevicesQueryPrivate::removeDevice(const QString &udi)
     Q_EMIT deviceRemoved(udi);
 }
 }
+
+#include "devicesquery.moc"

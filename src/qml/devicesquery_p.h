@@ -21,13 +21,17 @@
 
 namespace Hardel
 {
+class Device;
 class DeviceNotifier;
+class SetHub;
 
 /**
  * The UDIs matching one query text, shared by every Devices element with that text.
  *
  * A set follows the hot-plug notifier of the thread that made it: it re-checks the predicate
- * for each added device and drops removed ones. It never re-checks a device it already holds.
+ * for each added device and drops removed ones. The sets of a thread hear the notifier through
+ * one hub, in the order they were made, so that a device added while many sets listen gets one
+ * handle (one record, one interface object per type) for all of them. It never re-checks a device it already holds.
  * The UDIs keep the order in which they entered the set: those listed when it was made, in
  * listing order, then each added one at the end.
  */
@@ -73,6 +77,9 @@ public:
     void addObserver(RowObserver *observer);
     void removeObserver(RowObserver *observer);
 
+    /// addDevice() with the handle of the added device already made.
+    void addDevice(const QString &udi, const Device &device);
+
 Q_SIGNALS:
     void deviceAdded(const QString &udi);
     void deviceRemoved(const QString &udi);
@@ -92,6 +99,7 @@ private:
     QString m_errorString;
     const Predicate m_predicate;
     QPointer<DeviceNotifier> m_notifier;
+    QPointer<SetHub> m_hub;
     OrderedUdiSet m_matchingUdis;
     // The list as last handed out, so that readers between two changes share one copy.
     mutable QStringList m_listCache;

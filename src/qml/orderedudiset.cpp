@@ -1,5 +1,7 @@
 #include "orderedudiset_p.h"
 
+#include <utility>
+
 namespace Hardel
 {
 namespace
@@ -30,10 +32,18 @@ bool OrderedUdiSet::remove(const QString &udi)
     if (it == m_slotOf.constEnd())
         return false;
     const int slot = *it;
-    m_slotOf.erase(it);
+    // Not erase(it): that finds the next node for its return value, a walk over the empty
+    // buckets after this one, which for some UDIs is thousands long.
+    m_slotOf.remove(udi);
     m_slots[slot] = QString();
     addToTree(slot, -1);
     --m_count;
+    // Holes at the end go at once: no node before them counts them. A device unplugged and
+    // plugged again and again comes back at the end each time, and then leaves no hole at all.
+    while (!m_slots.isEmpty() && m_slots.constLast().isNull()) {
+        m_slots.removeLast();
+        m_tree.removeLast();
+    }
     if (m_slots.count() - m_count > qMax(m_count, 32))
         squeeze();
     return true;
@@ -90,17 +100,23 @@ int OrderedUdiSet::liveSlotsBefore(int slot) const
     return sum;
 }
 
+// In place: the UDIs move down over the holes, keeping their hash nodes (only the slot numbers
+// change), and a tree over slots that are all live is known without adding anything up.
 void OrderedUdiSet::squeeze()
 {
-    const QStringList udis = toList();
-    m_slots.clear();
-    m_slotOf.clear();
-    m_tree.clear();
-    m_count = 0;
-    m_slots.reserve(udis.count());
-    m_tree.reserve(udis.count());
-    m_slotOf.reserve(udis.count());
-    for (const QString &udi : udis)
-        append(udi);
+    int live = 0;
+    for (int slot = 0; slot < m_slots.count(); ++slot) {
+        if (m_slots.at(slot).isNull())
+            continue;
+        if (slot != live) {
+            m_slots[live] = std::move(m_slots[slot]);
+            m_slotOf[m_slots.at(live)] = live;
+        }
+        ++live;
+    }
+    m_slots.resize(live);
+    m_tree.resize(live);
+    for (int i = 1; i <= live; ++i)
+        m_tree[i - 1] = lowestBit(i);
 }
 }

@@ -22,9 +22,9 @@ namespace Hardel
  * Hot-plug must cost the same whether a result set holds ten UDIs or a hundred thousand:
  * appending, removing and asking for a UDI take constant expected time, and the position of a
  * UDI or the UDI at a position take logarithmic time. A removed UDI leaves a hole in the slot
- * array that a count tree (a Fenwick tree over the slots, one for each live slot) skips; the
- * holes are squeezed out once they outnumber the UDIs, so that costs constant time per removal
- * on average.
+ * array that a count tree (a Fenwick tree over the slots, one for each live slot) skips; holes
+ * at the end are dropped at once, the others squeezed out once they outnumber the UDIs, so that
+ * costs constant time per removal on average.
  */
 class OrderedUdiSet
 {

@@ -113,6 +113,8 @@ private Q_SLOTS:
     void matching();
     void shortCircuit_data();
     void shortCircuit();
+    void deepChains_data();
+    void deepChains();
 };
 
 void TestPredicateModel::initTestCase()
@@ -522,6 +524,46 @@ void TestPredicateModel::shortCircuit()
     QVERIFY(!cached(udi, DeviceInterface::GenericInterface));
     QCOMPARE(predicate.matches(device), matches);
     QCOMPARE(cached(udi, DeviceInterface::GenericInterface) != nullptr, secondEvaluated);
+}
+
+void TestPredicateModel::deepChains_data()
+{
+    QTest::addColumn<bool>("conjunction");
+    QTest::addColumn<bool>("inPlace");
+
+    QTest::addRow("p = p | q") << false << false;
+    QTest::addRow("p |= q") << false << true;
+    QTest::addRow("p = p & q") << true << false;
+    QTest::addRow("p &= q") << true << true;
+}
+
+// Chains as deep as code builds them in a loop: copying, matching, printing and destroying them
+// must not recurse once per level.
+void TestPredicateModel::deepChains()
+{
+    QFETCH(bool, conjunction);
+    QFETCH(bool, inPlace);
+
+    const int terms = 100000;
+    // The first term is the deepest: an OR that holds and an AND that fails both decide there,
+    // the others walk every level.
+    const Predicate first = is(DeviceInterface::Battery);
+    const Predicate rest = is(conjunction ? DeviceInterface::Battery : DeviceInterface::Camera);
+    Predicate chain = first;
+    for (int i = 1; i < terms; ++i) {
+        if (inPlace)
+            conjunction ? chain &= rest : chain |= rest;
+        else
+            chain = conjunction ? chain & rest : chain | rest;
+    }
+    const Predicate copy = chain;
+    QCOMPARE(copy.matches(Device(battery)), true);
+    QCOMPARE(copy.matches(Device(computer)), false);
+    QCOMPARE(chain.usedTypes(), conjunction ? Types{DeviceInterface::Battery}
+                                            : Types({DeviceInterface::Battery, DeviceInterface::Camera}));
+    QCOMPARE(chain.toString().count(QLatin1Char('[')), terms - 1);
+    chain = Predicate();
+    QCOMPARE(copy.firstOperand().type(), conjunction ? Predicate::AndMatch : Predicate::OrMatch);
 }
 
 QTEST_GUILESS_MAIN(TestPredicateModel)

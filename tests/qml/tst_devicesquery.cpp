@@ -3,7 +3,9 @@
 
 #include "devicesquery_p.h"
 
+#include <Hardel/device.h>
 #include <Hardel/devicenotifier.h>
+#include <Hardel/private/devicemanager_p.h>
 #include <Hardel/SimulatedMachine>
 #include <Hardel/private/fakemanager.h>
 
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void metaObject();
     void oneSetPerQueryText();
     void deviceAnnouncedAgainIsListedOnce();
+    void setsHearHotPlugInOrder();
 
 private:
     QObject *manager() const;
@@ -95,6 +98,54 @@ void TestDevicesQuery::deviceAnnouncedAgainIsListedOnce()
     QVERIFY(QMetaObject::invokeMethod(manager(), "parseMachineFile"));
     QCOMPARE(added.count(), 0);
     QCOMPARE(set->matchingUdis(), before);
+}
+
+// Sets hear hot-plug in the order they were made, all of them checking the same device record; a
+// set dropped while a notification runs is not told, one made then hears only the next.
+void TestDevicesQuery::setsHearHotPlugInOrder()
+{
+    const QString udi = QStringLiteral("/org/brunto/hardel/fakehw/acpi_BAT1");
+    const QStringList queries{QStringLiteral("IS Battery"), QStringLiteral("[IS Processor OR IS Battery]"),
+                              QStringLiteral("[IS Battery OR IS Processor]"), QStringLiteral("IS  Battery")};
+    QList<QSharedPointer<DevicesQueryPrivate>> sets;
+    for (const QString &query : queries)
+        sets.append(DevicesQueryPrivate::sharedSetFor(query));
+    QSharedPointer<DevicesQueryPrivate> late;
+    QStringList heard;
+    QSet<const void *> records;
+    for (int i = 0; i < sets.count(); ++i) {
+        const auto note = [&, i](const QString &what) {
+            heard.append(QStringLiteral("%1 %2").arg(what).arg(i));
+            records.insert(DeviceManagerPrivate::instance()->recordForUdi(udi));
+        };
+        connect(sets.at(i).data(), &DevicesQueryPrivate::deviceAdded, this, [&, i, note] {
+            note(QStringLiteral("added"));
+            if (i == 0) {
+                sets[1].reset(); // the last holder: the set goes at once
+                late = DevicesQueryPrivate::sharedSetFor(QStringLiteral("[IS Battery AND IS Battery]"));
+            }
+        });
+        connect(sets.at(i).data(), &DevicesQueryPrivate::deviceRemoved, this,
+                [&, i] { heard.append(QStringLiteral("removed %1").arg(i)); });
+    }
+
+    SimulatedMachine machine;
+    QVERIFY(machine.unplug(udi));
+    QCOMPARE(heard, QStringLiteral("removed 0|removed 1|removed 2|removed 3").split(QLatin1Char('|')));
+    heard.clear();
+    QVERIFY(machine.plug(udi));
+    QCOMPARE(heard, QStringLiteral("added 0|added 2|added 3").split(QLatin1Char('|')));
+    QCOMPARE(records.count(), 1);
+    QVERIFY(late);
+    QCOMPARE(late->count(), 2);
+    QVERIFY(late->contains(udi));
+
+    QSignalSpy lateRemoved(late.data(), &DevicesQueryPrivate::deviceRemoved);
+    heard.clear();
+    QVERIFY(machine.unplug(udi));
+    QCOMPARE(heard, QStringLiteral("removed 0|removed 2|removed 3").split(QLatin1Char('|')));
+    QCOMPARE(lateRemoved.count(), 1);
+    QVERIFY(machine.plug(udi));
 }
 
 QTEST_GUILESS_MAIN(TestDevicesQuery)

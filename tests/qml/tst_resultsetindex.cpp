@@ -150,6 +150,15 @@ void TestResultSetIndex::agreesWithPlainWalk()
     }
 }
 
+void checkEveryPosition(const OrderedUdiSet &set, const QStringList &list)
+{
+    QCOMPARE(set.count(), list.count());
+    for (int row = 0; row < list.count(); ++row) {
+        QCOMPARE(set.at(row), list.at(row));
+        QCOMPARE(set.indexOf(list.at(row)), row);
+    }
+}
+
 // The ordered set alone, long enough that its holes are squeezed out many times over.
 void TestResultSetIndex::orderedSetAgainstList()
 {
@@ -174,8 +183,28 @@ void TestResultSetIndex::orderedSetAgainstList()
         QCOMPARE(set.indexOf(udi), list.indexOf(udi));
         if (i % 1000 == 0)
             QCOMPARE(set.toList(), list);
+        if (i % 50 == 0)
+            checkEveryPosition(set, list);
+        if (QTest::currentTestFailed())
+            return;
     }
     QCOMPARE(set.toList(), list);
+
+    // Hot-plug of one device again and again: out of the front (a hole, squeezed out every so
+    // often) or out of the end (no hole left), back at the end.
+    for (int i = 0; i < 3 * list.count(); ++i) {
+        const QString udi = i % 3 == 2 ? list.takeLast() : list.takeFirst();
+        QVERIFY(set.remove(udi));
+        QVERIFY(set.append(udi));
+        list.append(udi);
+        QCOMPARE(set.indexOf(udi), list.count() - 1);
+        QCOMPARE(set.at(0), list.first());
+        if (i % 7 == 0)
+            checkEveryPosition(set, list);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    checkEveryPosition(set, list);
     QCOMPARE(set.at(-1), QString());
     QCOMPARE(set.at(list.count()), QString());
     QVERIFY(!set.append(QString()));
