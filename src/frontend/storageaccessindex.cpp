@@ -5,6 +5,11 @@
 #include <Hardel/private/devicemanager_p.h>
 #include <Hardel/storageaccess.h>
 #include <Hardel/storagevolume.h>
+#include <Hardel/Ifaces/device.h>
+#include <Hardel/Ifaces/storageaccess.h>
+#include <Hardel/Ifaces/storagevolume.h>
+
+#include <memory>
 
 using namespace Hardel;
 
@@ -12,24 +17,64 @@ namespace
 {
 const QChar separator = QLatin1Char('/');
 
+/**
+ * One capability of a device, to ask questions of: the typed interface when the device holds it
+ * already, else a backend object made for the questions alone and deleted with this. A look-up
+ * that keeps nothing would otherwise make a typed interface (and its signal connections) for
+ * every volume only to leave it behind; the getters of a typed interface ask the backend object
+ * as they are, so the answers are the same.
+ */
+template<class Frontend, class Iface>
+class Capability
+{
+public:
+    Capability(const Device &device, bool keep)
+    {
+        if (keep) {
+            m_frontend = const_cast<Device &>(device).as<Frontend>();
+            return;
+        }
+        DevicePrivate *record = DeviceManagerPrivate::instance()->recordForUdi(device.udi());
+        if (DeviceInterface *cached = record->cachedInterface(Frontend::deviceInterfaceType())) {
+            m_frontend = qobject_cast<Frontend *>(cached);
+        } else if (auto *backend = qobject_cast<Ifaces::Device *>(record->attachedBackend())) {
+            m_own.reset(backend->makeInterfaceObject(Frontend::deviceInterfaceType()));
+            m_backend = qobject_cast<Iface *>(m_own.get());
+        }
+    }
+
+    explicit operator bool() const { return m_frontend || m_backend; }
+
+    template<class R>
+    R ask(R (Frontend::*front)() const, R (Iface::*back)() const) const
+    {
+        return m_frontend ? (m_frontend->*front)() : (m_backend->*back)();
+    }
+
+private:
+    const Frontend *m_frontend = nullptr;
+    std::unique_ptr<QObject> m_own;
+    const Iface *m_backend = nullptr;
+};
+
 /// The mount path of @p device with its trailing separator, or a null string when the device
 /// takes no part in the look-up: no storage access, or a volume that holds no file system.
-QString mountPathOf(Device &device)
+/// With @p keep the typed interfaces asked are made and stay with the device.
+QString mountPathOf(const Device &device, bool keep)
 {
-    const StorageAccess *access = device.as<StorageAccess>();
+    const Capability<StorageAccess, Ifaces::StorageAccess> access(device, keep);
     // A volume that is not mounted holds no path, whatever mount path it remembers: taken as
     // the separator alone it would claim every path that no mount below the root holds.
     // Asked first, since most volumes are not mounted and their volume interface need not be made.
-    if (!access || !access->isAccessible()) {
+    if (!access || !access.ask(&StorageAccess::isAccessible, &Ifaces::StorageAccess::isAccessible)) {
         return QString();
     }
-    if (const StorageVolume *volume = device.as<StorageVolume>()) {
-        if (volume->usage() != StorageVolume::FileSystem) {
-            return QString();
-        }
+    const Capability<StorageVolume, Ifaces::StorageVolume> volume(device, keep);
+    if (volume && volume.ask(&StorageVolume::usage, &Ifaces::StorageVolume::usage) != StorageVolume::FileSystem) {
+        return QString();
     }
     // A mounted volume without a mount path still counts as mounted at the separator alone.
-    const QString path = access->filePath();
+    const QString path = access.ask(&StorageAccess::filePath, &Ifaces::StorageAccess::filePath);
     return path.endsWith(separator) ? path : path + separator;
 }
 }
@@ -47,8 +92,8 @@ Device StorageAccessIndex::walk(const QString &probe)
     Device best;
     int bestLength = 0;
     const QList<Device> candidates = Device::listFromType(DeviceInterface::StorageAccess, QString());
-    for (Device candidate : candidates) {
-        const QString mountPath = mountPathOf(candidate);
+    for (const Device &candidate : candidates) {
+        const QString mountPath = mountPathOf(candidate, false);
         // Strictly longer only: among equal mount paths the first device listed wins.
         if (!mountPath.isNull() && mountPath.length() > bestLength && probe.startsWith(mountPath)) {
             best = candidate;
@@ -104,7 +149,7 @@ void StorageAccessIndex::build()
         }
         m_indexed.insert(candidate.udi(), candidate);
 
-        const QString mountPath = mountPathOf(candidate);
+        const QString mountPath = mountPathOf(candidate, true);
         // The first device listed at a mount path is the one a walk would keep.
         if (!mountPath.isNull() && !m_byMountPath.contains(mountPath)) {
             m_byMountPath.insert(mountPath, candidate);
