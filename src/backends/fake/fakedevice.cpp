@@ -134,15 +134,26 @@ bool FakeDevice::Private::offers(DeviceInterface::Type type)
         return offeredNames().contains(DeviceInterface::typeToString(type));
     }
     if (!m_offersKnown) {
-        // Devices of one kind share one "interfaces" text, and a listing asks them one after
-        // another: the last text's answer is kept rather than the text cut up for each of them.
-        thread_local QString lastInterfaces;
-        thread_local quint64 lastKeys = 0;
-        thread_local bool lastUnnamed = false;
-        thread_local bool lastKnown = false;
-        if (lastKnown && interfaces == lastInterfaces) {
-            m_offeredKeys = lastKeys;
-            m_offersUnnamed = lastUnnamed;
+        // Devices of one kind share one "interfaces" text, and a listing asks them in turns of a
+        // few kinds: the answers for the last few texts are kept rather than each text cut up.
+        struct Known {
+            QString interfaces;
+            quint64 keys = 0;
+            bool unnamed = false;
+        };
+        constexpr int kept = 8;
+        thread_local Known known[kept];
+        thread_local int knownCount = 0;
+        thread_local int nextSlot = 0;
+        const Known *hit = nullptr;
+        for (int i = 0; i < knownCount && !hit; ++i) {
+            if (known[i].interfaces == interfaces) {
+                hit = &known[i];
+            }
+        }
+        if (hit) {
+            m_offeredKeys = hit->keys;
+            m_offersUnnamed = hit->unnamed;
         } else {
             const QHash<QString, int> &positions = typeKeyPositions();
             const QStringList names = offeredNames();
@@ -156,10 +167,9 @@ bool FakeDevice::Private::offers(DeviceInterface::Type type)
                     m_offeredKeys |= quint64(1) << at.value();
                 }
             }
-            lastInterfaces = interfaces;
-            lastKeys = m_offeredKeys;
-            lastUnnamed = m_offersUnnamed;
-            lastKnown = true;
+            known[nextSlot] = {interfaces, m_offeredKeys, m_offersUnnamed};
+            nextSlot = (nextSlot + 1) % kept;
+            knownCount = qMax(knownCount, nextSlot == 0 ? kept : nextSlot);
         }
         m_offersKnown = true;
     }

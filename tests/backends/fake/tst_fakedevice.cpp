@@ -10,6 +10,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QScopedPointer>
+#include <QtCore/QSharedPointer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void initTestCase();
     void offeredInterfaces_data();
     void offeredInterfaces();
+    void offeredInterfacesInTurns();
     void identity();
     void icon_data();
     void icon();
@@ -89,6 +91,39 @@ void TestFakeDevice::offeredInterfaces()
     FakeDevice device(udi, properties);
     for (DeviceInterface::Type type : allTypeValues()) {
         QVERIFY2(device.offersInterface(type) == offered.contains(type), qPrintable(QString::number(type)));
+    }
+}
+
+void TestFakeDevice::offeredInterfacesInTurns()
+{
+    // Answers are kept for the texts asked last: devices of more kinds than are kept, each made
+    // before any is asked and asked in turns, still answer their own text.
+    using T = QList<DeviceInterface::Type>;
+    const T pool{DeviceInterface::Processor, DeviceInterface::Block, DeviceInterface::StorageAccess,
+                 DeviceInterface::StorageVolume, DeviceInterface::Camera, DeviceInterface::Battery};
+    QList<QSharedPointer<FakeDevice>> devices;
+    QList<T> offered;
+    for (int mask = 1; mask < (1 << pool.size()); mask += 3) {
+        QStringList names;
+        T types{DeviceInterface::GenericInterface};
+        for (int bit = 0; bit < pool.size(); ++bit) {
+            if (mask & (1 << bit)) {
+                names << DeviceInterface::typeToString(pool.at(bit));
+                types << pool.at(bit);
+            }
+        }
+        devices << QSharedPointer<FakeDevice>::create(udi + QString::number(mask),
+                                                      QMap<QString, QVariant>{{QStringLiteral("interfaces"), names.join(QLatin1Char(','))}});
+        offered << types;
+    }
+    QVERIFY(devices.size() > 16);
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < devices.size(); ++n) {
+            for (DeviceInterface::Type type : allTypeValues()) {
+                QVERIFY2(devices.at(n)->offersInterface(type) == offered.at(n).contains(type),
+                         qPrintable(QStringLiteral("device %1, type %2").arg(n).arg(type)));
+            }
+        }
     }
 }
 
