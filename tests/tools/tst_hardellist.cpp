@@ -166,6 +166,31 @@ void TestHardelList::listJson()
     for (const QJsonValue &device : all) {
         QVERIFY(!device.toObject().contains(QStringLiteral("children")));
     }
+
+    // Output larger than the writer keeps before it writes: nothing lost or doubled at the seams.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile machine(dir.filePath(QStringLiteral("many.xml")));
+    QVERIFY(machine.open(QIODevice::WriteOnly));
+    QStringList expected;
+    QByteArray xml("<machine>\n");
+    for (int n = 0; n < 1500; ++n) {
+        const QByteArray name = QByteArray("device_") + QByteArray::number(n).rightJustified(4, '0');
+        expected << QStringLiteral("/org/brunto/hardel/fakehw/") + QString::fromLatin1(name);
+        xml += "<device udi=\"/org/brunto/hardel/fakehw/" + name + "\"><property key=\"name\">Device \"" + name
+            + "\"</property><property key=\"interfaces\">Block,StorageVolume</property></device>\n";
+    }
+    xml += "</machine>\n";
+    machine.write(xml);
+    machine.close();
+    const HardelRun many =
+        runHardel({QStringLiteral("-m"), machine.fileName(), QStringLiteral("list"), QStringLiteral("--json"), QStringLiteral("--flat")});
+    QVERIFY(many.finished);
+    QCOMPARE(many.exitCode, 0);
+    QVERIFY(many.out.size() > 300000);
+    const QJsonArray manyDevices = parseJson(many).toObject().value(QStringLiteral("devices")).toArray();
+    QCOMPARE(udisOf(manyDevices), expected);
+    QCOMPARE(manyDevices.at(1234).toObject().value(QStringLiteral("product")).toString(), QStringLiteral("Device \"device_1234\""));
 }
 
 void TestHardelList::query_data()

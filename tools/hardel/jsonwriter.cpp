@@ -13,6 +13,7 @@ using namespace Hardel::Tools;
 namespace
 {
 const int deepestIndent = 64;
+const int flushSize = 1 << 16;
 }
 
 JsonWriter::JsonWriter(QTextStream &out)
@@ -22,13 +23,20 @@ JsonWriter::JsonWriter(QTextStream &out)
 
 JsonWriter::~JsonWriter()
 {
-    m_out << '\n';
+    m_buffer += QLatin1Char('\n');
+    flush();
+}
+
+void JsonWriter::flush()
+{
+    m_out << m_buffer;
+    m_buffer.resize(0);
 }
 
 void JsonWriter::indent(int level)
 {
     static const QString spaces(4 * deepestIndent, QLatin1Char(' '));
-    m_out << spaces.leftRef(4 * qMin(level, deepestIndent));
+    m_buffer += spaces.leftRef(4 * qMin(level, deepestIndent));
 }
 
 void JsonWriter::beginItem()
@@ -40,8 +48,12 @@ void JsonWriter::beginItem()
     if (m_levels.isEmpty()) {
         return;
     }
+    // Each item starts here: the text so far goes out in large pieces, not a stream call per token.
+    if (m_buffer.size() >= flushSize) {
+        flush();
+    }
     Level &level = m_levels.last();
-    m_out << (level.empty ? "\n" : ",\n");
+    m_buffer += QLatin1String(level.empty ? "\n" : ",\n");
     level.empty = false;
     indent(m_levels.size());
 }
@@ -49,7 +61,7 @@ void JsonWriter::beginItem()
 void JsonWriter::begin(bool object)
 {
     beginItem();
-    m_out << (object ? '{' : '[');
+    m_buffer += QLatin1Char(object ? '{' : '[');
     m_levels.append({object, true});
 }
 
@@ -57,10 +69,10 @@ void JsonWriter::end()
 {
     const Level level = m_levels.takeLast();
     if (!level.empty) {
-        m_out << '\n';
+        m_buffer += QLatin1Char('\n');
         indent(m_levels.size());
     }
-    m_out << (level.object ? '}' : ']');
+    m_buffer += QLatin1Char(level.object ? '}' : ']');
 }
 
 void JsonWriter::beginObject()
@@ -86,9 +98,11 @@ void JsonWriter::endArray()
 void JsonWriter::writeString(const QString &text)
 {
     if (ValueFormat::quotesOnly(text)) {
-        m_out << '"' << text << '"';
+        m_buffer += QLatin1Char('"');
+        m_buffer += text;
+        m_buffer += QLatin1Char('"');
     } else {
-        m_out << ValueFormat::quoted(text);
+        m_buffer += ValueFormat::quoted(text);
     }
 }
 
@@ -96,7 +110,7 @@ void JsonWriter::key(const QString &name)
 {
     beginItem();
     writeString(name);
-    m_out << ": ";
+    m_buffer += QLatin1String(": ");
     m_afterKey = true;
 }
 
@@ -143,16 +157,16 @@ void JsonWriter::value(const QJsonValue &value)
     beginItem();
     switch (value.type()) {
     case QJsonValue::Bool:
-        m_out << (value.toBool() ? "true" : "false");
+        m_buffer += QLatin1String(value.toBool() ? "true" : "false");
         break;
     case QJsonValue::Double: {
         const double d = value.toDouble();
         if (!std::isfinite(d)) {
-            m_out << "null";
+            m_buffer += QLatin1String("null");
         } else if (d == std::floor(d) && std::fabs(d) < 9007199254740992.0) {
-            m_out << QString::number(qint64(d));
+            m_buffer += QString::number(qint64(d));
         } else {
-            m_out << QString::number(d, 'g', 17);
+            m_buffer += QString::number(d, 'g', 17);
         }
         break;
     }
@@ -160,7 +174,7 @@ void JsonWriter::value(const QJsonValue &value)
         writeString(value.toString());
         break;
     default:
-        m_out << "null";
+        m_buffer += QLatin1String("null");
         break;
     }
 }

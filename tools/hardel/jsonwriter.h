@@ -43,6 +43,7 @@ private:
         bool empty;
     };
     QTextStream &m_out;
+    QString m_buffer; // written to m_out in large pieces and when the writer goes
     QVector<Level> m_levels;
     bool m_afterKey = false;
 
@@ -51,6 +52,7 @@ private:
     void end();
     void indent(int level);
     void writeString(const QString &text);
+    void flush();
 };
 }
 }
