@@ -7,8 +7,10 @@
 
 #include "predicateparsestate_p.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMetaProperty>
+#include <QtCore/QPair>
 #include <QtCore/QStringList>
 #include <QtCore/QVarLengthArray>
 
@@ -34,6 +36,26 @@ QVariant enumAsInt(const QVariant &value)
         return value;
     }
     return QMetaType::sizeOf(value.userType()) == int(sizeof(int)) ? QVariant(int(number)) : QVariant(qlonglong(number));
+}
+
+// The index of @p name among the properties of @p meta, or -1. Hot-plug checks every held
+// predicate against each new device, so the names found are kept per thread: converting a name
+// and searching the classes for it cost more than the rest of a check. Names not found are not
+// kept (their number has no bound); a kept index is trusted only while it still carries the name,
+// in case a dynamic meta-object was freed and another took its address.
+int propertyIndex(const QMetaObject *meta, const QString &name)
+{
+    thread_local QHash<QPair<const QMetaObject *, QString>, int> found;
+    const QPair<const QMetaObject *, QString> key(meta, name);
+    const auto kept = found.constFind(key);
+    if (kept != found.constEnd() && name == QLatin1String(meta->property(*kept).name())) {
+        return *kept;
+    }
+    const int index = meta->indexOfProperty(name.toLatin1().constData());
+    if (index >= 0) {
+        found.insert(key, index);
+    }
+    return index;
 }
 
 void printValue(const QVariant &value, QString &out)
@@ -241,7 +263,7 @@ bool PredicatePrivate::propertyMatches(const QObject *object, const QString &pro
         return false;
     }
     const QMetaObject *meta = object->metaObject();
-    const int index = meta->indexOfProperty(property.toLatin1().constData());
+    const int index = propertyIndex(meta, property);
     const QMetaProperty metaProperty = meta->property(index);
     // A property the interface does not have (or cannot read) matches nothing, whatever the
     // value: even an invalid one, which an invalid reading would otherwise equal.
