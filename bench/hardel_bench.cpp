@@ -970,8 +970,11 @@ void registerBenchmarks()
     common(RegisterBenchmark("predicate/or_of_N_terms", buildOr)->Arg(500)->Arg(1000)->Arg(2000));
 
 #ifdef HARDEL_BENCH_QML_DIR
-    timing(RegisterBenchmark("hotplug/large_set_vs_no_set", hotPlugLargeSet)->Arg(100000), true);
-    timing(RegisterBenchmark("hotplug/K_sets_vs_no_set", hotPlugManySets)->Arg(10)->Arg(100)->Arg(1000), true);
+    // An iteration is timed as one cycle of each side but runs cyclesPerTurn of each: the time
+    // budget shrunk to match: half a second of cycles per repetition, as elsewhere, not half a minute.
+    const auto hotPlugBudget = [](benchmark::internal::Benchmark *b) { return b->MinTime(0.5 / cyclesPerTurn); };
+    hotPlugBudget(timing(RegisterBenchmark("hotplug/large_set_vs_no_set", hotPlugLargeSet)->Arg(100000), true));
+    hotPlugBudget(timing(RegisterBenchmark("hotplug/K_sets_vs_no_set", hotPlugManySets)->Arg(10)->Arg(100)->Arg(1000), true));
 #endif
 
     common(RegisterBenchmark("path/storageAccessFromPath", storageAccessFromPathIndexed)->Arg(100)->Arg(1000)->Arg(10000));

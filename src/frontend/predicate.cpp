@@ -7,6 +7,7 @@
 
 #include "predicateparsestate_p.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QMetaProperty>
 #include <QtCore/QStringList>
@@ -34,6 +35,38 @@ QVariant enumAsInt(const QVariant &value)
         return value;
     }
     return QMetaType::sizeOf(value.userType()) == int(sizeof(int)) ? QVariant(int(number)) : QVariant(qlonglong(number));
+}
+
+// The property named @p name on @p meta (invalid when it has none), and its index in @p index.
+// Hot-plug checks every held predicate against each new device, and converting a name and
+// searching the classes for it cost more than the rest of a check: the properties found are kept
+// per thread, in slots by meta-object and name text (a predicate's name, shared by its
+// copies). A slot is trusted only while the property it points to still carries the name: the
+// text or the meta-object may have been freed since and their addresses taken by others.
+QMetaProperty propertyOf(const QMetaObject *meta, const QString &name, int *index)
+{
+    struct Kept {
+        const QMetaObject *meta = nullptr;
+        const QChar *name = nullptr;
+        int index = -1;
+    };
+    // Addresses are aligned: their low bits say nothing. The top bits of a multiplied mix pick
+    // one of the 1,024 slots.
+    thread_local Kept kept[1024];
+    const quint64 mix = quint64(quintptr(meta) ^ (quintptr(name.constData()) << 1)) * Q_UINT64_C(0x9E3779B97F4A7C15);
+    Kept &slot = kept[mix >> 54];
+    if (slot.meta == meta && slot.name == name.constData()) {
+        const QMetaProperty property = meta->property(slot.index);
+        if (name == QLatin1String(property.name())) {
+            *index = slot.index;
+            return property;
+        }
+    }
+    *index = meta->indexOfProperty(name.toLatin1().constData());
+    if (*index >= 0) {
+        slot = {meta, name.constData(), *index};
+    }
+    return meta->property(*index);
 }
 
 void printValue(const QVariant &value, QString &out)
@@ -241,8 +274,8 @@ bool PredicatePrivate::propertyMatches(const QObject *object, const QString &pro
         return false;
     }
     const QMetaObject *meta = object->metaObject();
-    const int index = meta->indexOfProperty(property.toLatin1().constData());
-    const QMetaProperty metaProperty = meta->property(index);
+    int index = -1;
+    const QMetaProperty metaProperty = propertyOf(meta, property, &index);
     // A property the interface does not have (or cannot read) matches nothing, whatever the
     // value: even an invalid one, which an invalid reading would otherwise equal.
     if (index < 0 || !metaProperty.isReadable()) {

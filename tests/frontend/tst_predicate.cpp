@@ -89,6 +89,28 @@ public:
     Modes modes() const { return Modes(ModeB | ModeC); }
 };
 
+/// The stand-in's names again, at other positions and of other types.
+class Reordered : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int text READ text)
+    Q_PROPERTY(QString level READ level)
+
+public:
+    int text() const { return 7; }
+    QString level() const { return QStringLiteral("low"); }
+};
+
+/// The stand-in with one of its properties declared again, hiding the one it inherits.
+class Shadowing : public StandIn
+{
+    Q_OBJECT
+    Q_PROPERTY(int level READ otherLevel)
+
+public:
+    int otherLevel() const { return 9; }
+};
+
 class TestPredicateModel : public QObject
 {
     Q_OBJECT
@@ -109,6 +131,8 @@ private Q_SLOTS:
     void usedTypes();
     void propertyComparison_data();
     void propertyComparison();
+    void sameNamesOnOtherClasses_data();
+    void sameNamesOnOtherClasses();
     void matching_data();
     void matching();
     void shortCircuit_data();
@@ -445,6 +469,43 @@ void TestPredicateModel::propertyComparison()
     StandIn standIn;
     standIn.setObjectName(QStringLiteral("stand-in"));
     QCOMPARE(PredicatePrivate::propertyMatches(&standIn, property, value, op), matches);
+}
+
+// A name resolved on one class says nothing about another: each answers from its own
+// properties, the second time as the first.
+void TestPredicateModel::sameNamesOnOtherClasses_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("onStandIn");
+    QTest::addColumn<bool>("onReordered");
+    QTest::addColumn<bool>("onShadowing");
+
+    QTest::addRow("level 50") << "level" << QVariant(50) << true << false << false;
+    QTest::addRow("level 9") << "level" << QVariant(9) << false << false << true;
+    QTest::addRow("level low") << "level" << QVariant(QStringLiteral("low")) << false << true << false;
+    QTest::addRow("text yes") << "text" << QVariant(QStringLiteral("yes")) << true << false << true;
+    QTest::addRow("text 7") << "text" << QVariant(7) << false << true << false;
+    QTest::addRow("kind only on two") << "kind" << QVariant(3) << true << false << true;
+}
+
+void TestPredicateModel::sameNamesOnOtherClasses()
+{
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+    QFETCH(bool, onStandIn);
+    QFETCH(bool, onReordered);
+    QFETCH(bool, onShadowing);
+
+    StandIn standIn;
+    Reordered reordered;
+    Shadowing shadowing;
+    const auto eq = Predicate::EqualTo;
+    for (int pass = 0; pass < 2; ++pass) {
+        QCOMPARE(PredicatePrivate::propertyMatches(&standIn, property, value, eq), onStandIn);
+        QCOMPARE(PredicatePrivate::propertyMatches(&shadowing, property, value, eq), onShadowing);
+        QCOMPARE(PredicatePrivate::propertyMatches(&reordered, property, value, eq), onReordered);
+    }
 }
 
 void TestPredicateModel::matching_data()
