@@ -1001,7 +1001,7 @@ void registerBenchmarks()
                                  [args, status](benchmark::State &state) { toolCommand(state, args, status); })
                    ->Arg(100000)
                    ->Iterations(1)
-                   ->Repetitions(3),
+                   ->Repetitions(7),
                true);
     }
 }

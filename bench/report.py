@@ -10,6 +10,7 @@ Usage: report.py results.json results.md [run-time.txt]
 """
 
 import json
+import re
 import sys
 
 SIZES = (1000, 10000, 100000)
@@ -34,7 +35,8 @@ def load(path):
         name = b.get("run_name", b["name"])
         for suffix in ("/real_time", "/manual_time"):
             name = name.replace(suffix, "")
-        name = name.split("/iterations:")[0].split("/repeats:")[0]
+        # Settings Google Benchmark writes into the name are not part of what is measured.
+        name = re.sub(r"/(iterations|repeats|min_time|min_warmup_time):[^/]*", "", name)
         kind = b.get("aggregate_name")
         kinds = ("min", "median", "max") if kind is None else (kind,)
         for k in kinds:
