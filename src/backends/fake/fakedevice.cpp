@@ -119,18 +119,45 @@ int keyPositionOf(DeviceInterface::Type type)
 }
 }
 
+namespace
+{
+/// The interfaces an "interfaces" text names, as bits over the keys of DeviceInterface::Type,
+/// and whether it names an empty piece. Only for enumerations of at most 64 keys.
+struct OfferedKeys {
+    quint64 keys = 0;
+    bool unnamed = false;
+};
+
+OfferedKeys offeredKeysOf(const QStringList &names)
+{
+    const QHash<QString, int> &positions = typeKeyPositions();
+    OfferedKeys offered;
+    for (const QString &name : names) {
+        if (name.isEmpty()) {
+            offered.unnamed = true;
+            continue;
+        }
+        const auto at = positions.constFind(name);
+        if (at != positions.constEnd()) {
+            offered.keys |= quint64(1) << at.value();
+        }
+    }
+    return offered;
+}
+}
+
+QStringList FakeDevice::Private::offeredNames() const
+{
+    QStringList names = FakeMachineFile::interfaceNames(interfaces);
+    names.append(QStringLiteral("GenericInterface"));
+    return names;
+}
+
 bool FakeDevice::Private::offers(DeviceInterface::Type type)
 {
     // Same answer as looking up DeviceInterface::typeToString(type) in the list, without making
     // a string per question: listings ask every device.
-    const QMetaEnum &meta = typeEnum();
-    const int keys = meta.keyCount();
-    auto offeredNames = [this]() {
-        QStringList names = FakeMachineFile::interfaceNames(interfaces);
-        names.append(QStringLiteral("GenericInterface"));
-        return names;
-    };
-    if (keys > 64) {
+    if (typeEnum().keyCount() > 64) {
         return offeredNames().contains(DeviceInterface::typeToString(type));
     }
     if (!m_offersKnown) {
@@ -138,39 +165,25 @@ bool FakeDevice::Private::offers(DeviceInterface::Type type)
         // few kinds: the answers for the last few texts are kept rather than each text cut up.
         struct Known {
             QString interfaces;
-            quint64 keys = 0;
-            bool unnamed = false;
+            OfferedKeys offered;
         };
         constexpr int kept = 8;
         thread_local Known known[kept];
         thread_local int knownCount = 0;
         thread_local int nextSlot = 0;
-        const Known *hit = nullptr;
-        for (int i = 0; i < knownCount && !hit; ++i) {
-            if (known[i].interfaces == interfaces) {
-                hit = &known[i];
-            }
-        }
-        if (hit) {
-            m_offeredKeys = hit->keys;
-            m_offersUnnamed = hit->unnamed;
+        const auto hit = std::find_if(known, known + knownCount,
+                                      [this](const Known &k) { return k.interfaces == interfaces; });
+        OfferedKeys offered;
+        if (hit != known + knownCount) {
+            offered = hit->offered;
         } else {
-            const QHash<QString, int> &positions = typeKeyPositions();
-            const QStringList names = offeredNames();
-            for (const QString &name : names) {
-                if (name.isEmpty()) {
-                    m_offersUnnamed = true;
-                    continue;
-                }
-                const auto at = positions.constFind(name);
-                if (at != positions.constEnd()) {
-                    m_offeredKeys |= quint64(1) << at.value();
-                }
-            }
-            known[nextSlot] = {interfaces, m_offeredKeys, m_offersUnnamed};
+            offered = offeredKeysOf(offeredNames());
+            known[nextSlot] = {interfaces, offered};
             nextSlot = (nextSlot + 1) % kept;
             knownCount = qMax(knownCount, nextSlot == 0 ? kept : nextSlot);
         }
+        m_offeredKeys = offered.keys;
+        m_offersUnnamed = offered.unnamed;
         m_offersKnown = true;
     }
     const int position = keyPositionOf(type);

@@ -45,6 +45,8 @@ public:
 
     /// Whether the interface list names @p type (a value without a name matches an empty piece).
     bool offers(Hardel::DeviceInterface::Type type);
+    /// The names the "interfaces" text gives, and "GenericInterface", which every device offers.
+    QStringList offeredNames() const;
 
     /// Emits the change here and then through every copy, in the order the copies were made.
     void notifyPropertyChanged(const QMap<QString, int> &changes);
