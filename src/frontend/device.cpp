@@ -86,11 +86,26 @@ const QString &DevicePrivate::udi() const
 
 QObject *DevicePrivate::attachedBackend() const
 {
+    if (m_backendOnDemand) {
+        auto *self = const_cast<DevicePrivate *>(this);
+        self->m_backendOnDemand = false;
+        if (m_registry) {
+            self->attachBackend(m_registry->backendDeviceFor(m_udi));
+        }
+    }
     return m_backendObject.data();
+}
+
+void DevicePrivate::makeBackendOnDemand()
+{
+    if (!m_backendObject) {
+        m_backendOnDemand = true;
+    }
 }
 
 void DevicePrivate::attachBackend(QObject *object)
 {
+    m_backendOnDemand = false;
     // Attaching the object already held is no change; deleting it first would leave it dangling.
     if (object && object == m_backendObject.data()) {
         return;

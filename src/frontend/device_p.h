@@ -36,8 +36,12 @@ public:
 
     const QString &udi() const;
 
+    /// The backend device object, made on the first question after makeBackendOnDemand().
     QObject *attachedBackend() const;
     void attachBackend(QObject *object);
+    /// The registry makes the backend object when it is first asked for: most records of a
+    /// listing are never asked anything but their UDI.
+    void makeBackendOnDemand();
 
     DeviceInterface *cachedInterface(const DeviceInterface::Type &type) const;
     void cacheInterface(const DeviceInterface::Type &type, DeviceInterface *interface);
@@ -60,6 +64,7 @@ private:
     QMetaObject::Connection m_backendDestroyed; // cut by handle: a pattern disconnect searches
     QMap<DeviceInterface::Type, QPointer<DeviceInterface>> m_ifaces;
     DeviceManagerPrivate *m_registry = nullptr;
+    bool m_backendOnDemand = false;
 };
 }
 

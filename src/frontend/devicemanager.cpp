@@ -94,11 +94,10 @@ DevicePrivate *DeviceManagerPrivate::recordForUdi(const QString &udi)
         return it.value();
     }
 
-    QObject *object = backendDeviceFor(udi);
     DevicePrivate *record = new DevicePrivate(udi);
-    record->attachBackend(object);
     m_devicesMap.insert(udi, record);
     record->setRegistry(this);
+    record->makeBackendOnDemand();
     if (m_devicesMap.size() > m_roomFor) {
         m_roomFor = m_devicesMap.size();
         m_devicesMap.reserve(m_roomFor);

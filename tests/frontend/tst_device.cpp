@@ -89,6 +89,8 @@ private Q_SLOTS:
     void allDevices();
     void handlesShareOneRecord();
     void hotPlug();
+    void listedRecordFollowsHotPlug_data();
+    void listedRecordFollowsHotPlug();
     void backendObjectLifetime();
     void interfacesThroughTemporaryHandle();
     void pendingDeletionRevived();
@@ -221,6 +223,39 @@ void TestDevice::handlesShareOneRecord()
     Device copy(other);
     QCOMPARE(copy.as<GenericInterface>(), iface);
     QCOMPARE(Device(fakeUdi("/cpu")).as<GenericInterface>() == iface, false);
+}
+
+void TestDevice::listedRecordFollowsHotPlug_data()
+{
+    QTest::addColumn<bool>("askedBefore");
+    QTest::newRow("never asked before the unplug") << false;
+    QTest::newRow("asked before the unplug") << true;
+}
+
+void TestDevice::listedRecordFollowsHotPlug()
+{
+    // A listing's records make their backend objects on the first question: one never asked
+    // must still say it is gone while its device is away, and answer again once it is back.
+    QFETCH(bool, askedBefore);
+    const QString udi = fakeUdi("/disk/part2");
+    Device listed;
+    for (const Device &device : Device::allDevices()) {
+        if (device.udi() == udi) {
+            listed = device;
+        }
+    }
+    QCOMPARE(listed.udi(), udi);
+    if (askedBefore) {
+        QCOMPARE(listed.product(), QStringLiteral("Data"));
+    }
+    unplug(udi);
+    QVERIFY(!listed.isValid());
+    QVERIFY(listed.product().isEmpty());
+    QCOMPARE(listed.as<GenericInterface>(), nullptr);
+    plug(udi);
+    QVERIFY(listed.isValid());
+    QCOMPARE(listed.product(), QStringLiteral("Data"));
+    QVERIFY(listed.as<GenericInterface>());
 }
 
 void TestDevice::hotPlug()

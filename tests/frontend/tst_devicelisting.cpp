@@ -217,9 +217,10 @@ void TestDeviceListing::unparsableTextLeavesRegistryAlone()
 
 void TestDeviceListing::queryAsksOnlyForItsTypes()
 {
-    // Listing the batteries by type makes a record and a backend object per battery and nothing
-    // else; a battery query must make no more, in particular no backend objects for the disks.
-    // A thread of its own starts with a registry in which no device is kept alive yet.
+    // Listing the batteries by type makes a record per battery and nothing else (the backend
+    // object waits for a question); a battery query adds the backend object its check asks, and
+    // must make no more, in particular nothing for the disks. A thread of its own starts with a
+    // registry in which no device is kept alive yet.
     int byType = -1;
     int byQuery = -1;
     int everything = -1;
@@ -243,7 +244,7 @@ void TestDeviceListing::queryAsksOnlyForItsTypes()
     QCOMPARE(byTypeList, fakes({"d-battery"}));
     QCOMPARE(byQueryList, byTypeList);
     QVERIFY(byType > 0);
-    QCOMPARE(byQuery, byType);
+    QCOMPARE(byQuery, 2 * byType);
     QCOMPARE(everything, 7 * byType);
 }
 

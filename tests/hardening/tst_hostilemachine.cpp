@@ -182,6 +182,14 @@ void TestHostileMachine::hostileFiles_data()
     QTest::addRow("invalid UTF-8 in a value") << machineWithName("bad \xc3\x28 byte") << false << QString();
     QTest::addRow("invalid UTF-8 in a UDI") << machineWithName("x", QByteArray(), fakeUdi("\xff\xfe")) << false << QString();
     QTest::addRow("UTF-8 encoded surrogate") << machineWithName("\xed\xa0\x80") << false << QString();
+    // Large enough to be read beside the calling thread: what was stored as it came goes again.
+    QByteArray devices;
+    for (int i = 0; devices.size() < (2 << 20); ++i) {
+        devices += "<device udi=\"" + fakeUdi("n" + QByteArray::number(i)) + "\"><property key=\"name\">n</property></device>\n";
+    }
+    QTest::addRow("invalid UTF-8 after two mebibytes of devices")
+        << "<machine>\n" + devices + "<device udi=\"" + fakeUdi("bad") + "\"><property key=\"name\">\xc3\x28</property></device>\n</machine>\n"
+        << false << QString();
     QTest::addRow("unsupported encoding")
         << machineWithName("x", "<?xml version=\"1.0\" encoding=\"no-such-encoding\"?>\n") << false << QString();
     QTest::addRow("declared Latin-1 is text")

@@ -16,6 +16,12 @@
 #include <Hardel/private/fakevolume.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <type_traits>
 
 #include <cerrno>
@@ -152,10 +158,14 @@ void locateEncodingError(const QByteArray &content, const QString &declaredEncod
 }
 }
 
-FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArray *content, QString *error)
+namespace
 {
-    content->clear();
-    auto fail = [error](LoadFailure failure, const QString &why) {
+// Opens a regular file for reading. It is looked at before it is opened (opening a FIFO for
+// reading waits for a writer) and again once it is open, since the name may have been given
+// to a FIFO meanwhile; the descriptor does not block. @p size receives the size it says it has.
+FakeMachineFile::LoadFailure openRegularFile(const QString &path, int *descriptor, qint64 *size, QString *error)
+{
+    auto fail = [error](FakeMachineFile::LoadFailure failure, const QString &why) {
         if (error) {
             *error = why;
         }
@@ -163,45 +173,68 @@ FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArr
     };
     auto systemError = [](int code) { return QString::fromLocal8Bit(std::strerror(code)); };
     if (path.isEmpty()) {
-        return fail(CannotOpen, QStringLiteral("no file name"));
+        return fail(FakeMachineFile::CannotOpen, QStringLiteral("no file name"));
     }
     const QByteArray name = QFile::encodeName(path);
-    // Looked at before opening: opening a FIFO for reading waits for a writer.
     struct stat status;
     if (::stat(name.constData(), &status) != 0) {
-        return fail(CannotOpen, systemError(errno));
+        return fail(FakeMachineFile::CannotOpen, systemError(errno));
     }
     if (!S_ISREG(status.st_mode)) {
-        return fail(NotAFile, QStringLiteral("not a regular file"));
+        return fail(FakeMachineFile::NotAFile, QStringLiteral("not a regular file"));
     }
-    // Without blocking, and looked at again: the name may have been given to a FIFO since.
     int fd;
     do {
         fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return fail(CannotOpen, systemError(errno));
+        return fail(FakeMachineFile::CannotOpen, systemError(errno));
+    }
+    if (::fstat(fd, &status) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return fail(FakeMachineFile::CannotOpen, systemError(code));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return fail(FakeMachineFile::NotAFile, QStringLiteral("not a regular file"));
+    }
+    if (status.st_size > FakeMachineFile::maximumFileSize) {
+        ::close(fd);
+        return fail(FakeMachineFile::TooLarge, QStringLiteral("larger than %1 bytes").arg(FakeMachineFile::maximumFileSize));
+    }
+    *descriptor = fd;
+    *size = status.st_size;
+    return FakeMachineFile::Loaded;
+}
+}
+
+FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArray *content, QString *error)
+{
+    content->clear();
+    int fd = -1;
+    qint64 size = 0;
+    const LoadFailure opened = openRegularFile(path, &fd, &size, error);
+    if (opened != Loaded) {
+        return opened;
     }
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    if (::fstat(fd, &status) != 0) {
-        return fail(CannotOpen, systemError(errno));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return fail(NotAFile, QStringLiteral("not a regular file"));
-    }
+    auto fail = [error](LoadFailure failure, const QString &why) {
+        if (error) {
+            *error = why;
+        }
+        return failure;
+    };
     auto tooLarge = [&fail]() { return fail(TooLarge, QStringLiteral("larger than %1 bytes").arg(maximumFileSize)); };
-    if (status.st_size > maximumFileSize) {
-        return tooLarge();
-    }
 
     // The size is a hint only (a file may grow while it is read, and some report none): read
     // until the end, but never more than the limit allows. One byte spare, so that the end of
     // a file of the size given is found without growing the buffer.
     QByteArray bytes;
-    bytes.resize(int(qMax<qint64>(status.st_size + 1, 4096)));
+    bytes.resize(int(qMax<qint64>(size + 1, 4096)));
     qint64 used = 0;
     for (;;) {
         if (used == bytes.size()) {
@@ -215,7 +248,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArr
             continue;
         }
         if (got < 0) {
-            return fail(CannotOpen, systemError(errno));
+            return fail(CannotOpen, QString::fromLocal8Bit(std::strerror(errno)));
         }
         if (got == 0) {
             break;
@@ -256,6 +289,16 @@ void FakeMachineFile::Visitor::deviceEnds(const QString &, const QMap<QString, Q
 void FakeMachineFile::Visitor::ignoredElement(const QString &, int, const QString &, bool, Position)
 {
 }
+
+// What read() reads: the bytes in memory, or a device that it takes a block at a time. Read from
+// a device, a file whose entity declarations need the whole text is not read but marked for a
+// reading in memory, and one that proves longer than maximumFileSize is refused and marked.
+struct FakeMachineFile::Source {
+    const QByteArray *content = nullptr;
+    QIODevice *device = nullptr;
+    bool needsContent = false;
+    bool tooLarge = false;
+};
 
 bool FakeMachineFile::isSafeToParse(const QByteArray &content, Refusal *refusal)
 {
@@ -350,30 +393,199 @@ private:
 
 bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal *refusal)
 {
-    return read(content, visitor, nullptr, refusal);
+    Source source;
+    source.content = &content;
+    return read(source, visitor, nullptr, refusal);
 }
 
 bool FakeMachineFile::readProperties(const QByteArray &content, const PropertiesVisitor &visit, Refusal *refusal)
 {
     Visitor nobody;
-    if (read(content, nobody, &visit, nullptr)) {
+    Source source;
+    source.content = &content;
+    if (read(source, nobody, &visit, nullptr)) {
         return true;
     }
     // Read a block at a time, the stream reader words some refusals otherwise (bad bytes
     // beyond the first block read as an early end): the reason comes from reading it whole.
-    return read(content, nobody, nullptr, refusal);
+    return refusal && read(source, nobody, nullptr, refusal);
 }
 
-bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const PropertiesVisitor *compact, Refusal *refusal)
+namespace
 {
+// What the reading thread hands to the calling one: the devices read so far, in batches, so
+// that the two meet once per batch rather than once per device.
+struct ReadDevice {
+    QString udi;
+    FakeDeviceProperties properties;
+};
+using ReadBatch = std::vector<ReadDevice>;
+constexpr size_t devicesPerBatch = 256;
+
+class Handover
+{
+public:
+    // The reader's side; false when the taker has given up and reading should stop.
+    bool give(ReadBatch &&batch)
+    {
+        std::lock_guard<std::mutex> locked(m_lock);
+        if (m_cancelled) {
+            return false;
+        }
+        m_batches.push_back(std::move(batch));
+        m_changed.notify_one();
+        return true;
+    }
+    void finish(std::exception_ptr failure = nullptr)
+    {
+        std::lock_guard<std::mutex> locked(m_lock);
+        m_finished = true;
+        m_failure = failure;
+        m_changed.notify_one();
+    }
+    // The taker's side: the next batch, or false when the reader has finished and every batch
+    // was taken.
+    bool take(ReadBatch *batch)
+    {
+        std::unique_lock<std::mutex> locked(m_lock);
+        m_changed.wait(locked, [this] { return !m_batches.empty() || m_finished; });
+        if (m_batches.empty()) {
+            if (m_failure) {
+                std::rethrow_exception(m_failure);
+            }
+            return false;
+        }
+        *batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        return true;
+    }
+    void cancel()
+    {
+        std::lock_guard<std::mutex> locked(m_lock);
+        m_cancelled = true;
+        m_batches.clear();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<ReadBatch> m_batches;
+    bool m_finished = false;
+    bool m_cancelled = false;
+    std::exception_ptr m_failure;
+};
+}
+
+FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &path, const PropertiesVisitor &visit, bool *sound,
+                                                               QString *error, Reading reading)
+{
+    *sound = false;
+    int fd = -1;
+    qint64 size = 0;
+    const LoadFailure opened = openRegularFile(path, &fd, &size, error);
+    if (opened != Loaded) {
+        return opened;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error) {
+            *error = file.errorString();
+        }
+        return CannotOpen;
+    }
+
+    // A thread pays for itself from a few thousand devices on, and only beside a second processor.
+    constexpr qint64 threadedFrom = 1 << 20;
+    const bool threaded = reading == Reading::InSecondThread
+        || (reading == Reading::Automatic && size >= threadedFrom && std::thread::hardware_concurrency() > 1);
+
+    Visitor nobody;
+    Source source;
+    source.device = &file;
+    bool accepted = false;
+    if (!threaded) {
+        accepted = read(source, nobody, &visit, nullptr);
+    } else {
+        // The reader works in its own thread on plain data only; the devices are made here,
+        // where their objects belong, while it reads on.
+        Handover handover;
+        std::thread reader([&] {
+            try {
+                ReadBatch batch;
+                batch.reserve(devicesPerBatch);
+                bool taken = true;
+                const PropertiesVisitor collect = [&](const QString &udi, FakeDeviceProperties &&properties) {
+                    batch.push_back({udi, std::move(properties)});
+                    if (batch.size() == devicesPerBatch && taken) {
+                        taken = handover.give(std::move(batch));
+                        batch = ReadBatch();
+                        batch.reserve(devicesPerBatch);
+                    }
+                };
+                accepted = read(source, nobody, &collect, nullptr);
+                if (taken && !batch.empty()) {
+                    handover.give(std::move(batch));
+                }
+                handover.finish();
+            } catch (...) {
+                handover.finish(std::current_exception());
+            }
+        });
+        struct Joiner {
+            std::thread &thread;
+            Handover &handover;
+            ~Joiner()
+            {
+                handover.cancel(); // nothing left to take when the taker stops early
+                thread.join();
+            }
+        } joiner{reader, handover};
+        ReadBatch batch;
+        while (handover.take(&batch)) {
+            for (ReadDevice &device : batch) {
+                visit(device.udi, std::move(device.properties));
+            }
+            batch.clear();
+        }
+    }
+    if (source.tooLarge) {
+        if (error) {
+            *error = QStringLiteral("larger than %1 bytes").arg(maximumFileSize);
+        }
+        return TooLarge;
+    }
+    if (source.needsContent) {
+        // Entities declared: counting what their references add needs the whole text.
+        file.close();
+        QByteArray content;
+        const LoadFailure loaded = load(path, &content, error);
+        if (loaded != Loaded) {
+            return loaded;
+        }
+        *sound = readProperties(content, visit);
+        return Loaded;
+    }
+    *sound = accepted;
+    return Loaded;
+}
+
+bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, const PropertiesVisitor *compact, Refusal *refusal)
+{
+    Source &source = const_cast<Source &>(constSource);
+    static const QByteArray noContent;
+    const QByteArray &content = source.content ? *source.content : noContent;
+    Q_ASSERT(source.content || (compact && !visitor.wantsPositions()));
     // Given the bytes, the stream reader decodes the whole file into one string before its
     // first token; through a device it decodes a block at a time, which is faster by a fifth.
     QBuffer blocks;
-    if (compact) {
+    QIODevice *device = source.device;
+    if (compact && !device) {
         blocks.setData(content);
         blocks.open(QIODevice::ReadOnly);
+        device = &blocks;
     }
-    const QScopedPointer<QXmlStreamReader> readerOfBlocks(compact ? new QXmlStreamReader(&blocks) : new QXmlStreamReader(content));
+    const QScopedPointer<QXmlStreamReader> readerOfBlocks(device ? new QXmlStreamReader(device) : new QXmlStreamReader(content));
     QXmlStreamReader &reader = *readerOfBlocks;
     reader.setNamespaceProcessing(false);
     auto refuse = [&reader, refusal](const QString &reason) {
@@ -451,6 +663,10 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
                     if (entity.systemId().isEmpty() && entity.publicId().isEmpty()) {
                         declarations.insert(entity.name().toString(), entity.value().toString());
                     }
+                }
+                if (!declarations.isEmpty() && !source.content) {
+                    source.needsContent = true;
+                    return false;
                 }
                 if (!declarations.isEmpty()) {
                     // References anywhere after the declarations count, in comments too (an
@@ -532,6 +748,10 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
                 if (builder && !builder->isEmpty()) {
                     (*compact)(udi, builder->take(udi));
                 }
+                if (source.device && source.device->pos() > maximumFileSize) {
+                    source.tooLarge = true;
+                    return refuse(QStringLiteral("larger than %1 bytes").arg(maximumFileSize));
+                }
                 visitor.deviceEnds(udi, properties);
                 properties.clear();
                 keyPositions.clear();
@@ -551,7 +771,7 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
         if (reason.endsWith(QLatin1Char('.'))) {
             reason.chop(1);
         }
-        if (badEncoding && refusal) {
+        if (badEncoding && refusal && source.content) {
             // The reader decodes ahead of what it has parsed, and says where it was, not
             // where the byte is.
             refuse(reason);

@@ -52,7 +52,7 @@ public:
     /// Characters that entity references may add to the text, beyond the file's own size.
     static constexpr qint64 entityAllowance = 1 << 20;
     /// Bytes a machine file may hold: a real machine's file has a few hundred kilobytes, a
-    /// simulated machine of a million devices about 650 MB; the whole file is held in memory.
+    /// simulated machine of a million devices about 800 MB; load() holds the file whole.
     static constexpr qint64 maximumFileSize = qint64(1) << 30;
 
     /// Why load() gave no content.
@@ -142,6 +142,24 @@ public:
     /// without a string or a map made per property.
     static bool readProperties(const QByteArray &content, const PropertiesVisitor &visit, Refusal *refusal = nullptr);
 
+    /// Where streamProperties() tokenises the file.
+    enum class Reading {
+        Automatic,     ///< in a second thread when the machine has a second processor and the file is large
+        InThisThread,  ///< in the calling thread
+        InSecondThread ///< in a thread of its own, whatever the file and the machine
+    };
+
+    /**
+     * Reads the file at @p path as load() and then readProperties() would, without holding the
+     * file whole: the stream reader takes it a block at a time. Read in a second thread, the
+     * tokenising runs there while @p visit, always called in the calling thread, takes the
+     * devices read so far. Returns why the file could not be read (nothing reached @p visit
+     * then), or Loaded with @p *sound telling whether it was accepted; a file that is refused
+     * may have reached @p visit in part, as with read().
+     */
+    static LoadFailure streamProperties(const QString &path, const PropertiesVisitor &visit, bool *sound, QString *error = nullptr,
+                                        Reading reading = Reading::Automatic);
+
     /// The prefix of every UDI the simulated backend serves: the frontend asks it for no other.
     static QString udiPrefix();
 
@@ -160,7 +178,8 @@ public:
     static QList<DeviceInterface::Type> readersOf(DeviceInterface::Type type);
 
 private:
-    static bool read(const QByteArray &content, Visitor &visitor, const PropertiesVisitor *compact, Refusal *refusal);
+    struct Source;
+    static bool read(const Source &source, Visitor &visitor, const PropertiesVisitor *compact, Refusal *refusal);
 };
 }
 }

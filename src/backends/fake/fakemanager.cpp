@@ -129,6 +129,11 @@ FakeManager::FakeManager(QObject *parent, const QString &xmlFile)
 
 FakeManager::~FakeManager()
 {
+    removeAllDevices();
+}
+
+void FakeManager::removeAllDevices()
+{
     const QMap<QString, FakeDevice *> devices = d->deviceTable;
     d->deviceTable.clear();
     d->deviceLookup.clear();
@@ -232,43 +237,62 @@ void FakeManager::unplug(const QString &udi)
 void FakeManager::parseMachineFile()
 {
     d->machineFileLoaded = false;
-    QByteArray content;
-    switch (FakeMachineFile::load(d->machineFilePath, &content)) {
+
+    // Nothing is announced unless the whole file is sound. Into an empty manager the devices
+    // are stored as they are read (a refused file takes them all away again); beside devices
+    // already held they wait until the end, so that a refused file leaves those untouched.
+    const bool storeAsRead = d->deviceTable.isEmpty() && d->unpluggedTable.isEmpty();
+    QVector<FakeDevice *> waiting;
+    QStringList stored;
+    bool sound = false;
+    const FakeMachineFile::LoadFailure failure = FakeMachineFile::streamProperties(
+        d->machineFilePath,
+        [&](const QString &udi, FakeDeviceProperties &&properties) {
+            auto *device = new FakeDevice(udi, std::move(properties));
+            if (storeAsRead) {
+                storeDevice(device);
+                stored.append(udi);
+            } else {
+                waiting.append(device);
+            }
+        },
+        &sound);
+    switch (failure) {
     case FakeMachineFile::Loaded:
         break;
     case FakeMachineFile::CannotOpen:
         qWarning() << Q_FUNC_INFO << "Error while opening " << d->machineFilePath;
-        return;
+        break;
     case FakeMachineFile::NotAFile:
         qWarning() << Q_FUNC_INFO << "Error while opening a file that is not a regular file: " << d->machineFilePath;
-        return;
+        break;
     case FakeMachineFile::TooLarge:
         qWarning() << Q_FUNC_INFO << "Error while opening a file larger than" << FakeMachineFile::maximumFileSize
                    << "bytes: " << d->machineFilePath;
-        return;
+        break;
     }
-
-    // One pass reads, checks and builds; nothing is stored or announced unless the whole file
-    // is sound.
-    QVector<FakeDevice *> devices;
-    const bool sound = FakeMachineFile::readProperties(content, [&devices](const QString &udi, FakeDeviceProperties &&properties) {
-        devices.append(new FakeDevice(udi, std::move(properties)));
-    });
-    content.clear();
-    if (!sound) {
-        qDeleteAll(devices);
-        qWarning() << Q_FUNC_INFO << "Error while creating the QDomDocument.";
+    if (failure != FakeMachineFile::Loaded || !sound) {
+        qDeleteAll(waiting);
+        if (!stored.isEmpty()) {
+            removeAllDevices();
+        }
+        if (failure == FakeMachineFile::Loaded) {
+            qWarning() << Q_FUNC_INFO << "Error while creating the QDomDocument.";
+        }
         return;
     }
     qDebug() << Q_FUNC_INFO << "Parsing fake computer XML: " << d->machineFilePath;
     d->machineFileLoaded = true;
 
-    // Sized once for the whole machine rather than grown device by device.
-    d->deviceLookup.reserve(d->deviceLookup.size() + devices.size());
-    d->indexedParent.reserve(d->indexedParent.size() + devices.size());
-    for (FakeDevice *device : qAsConst(devices)) {
-        const QString udi = device->udi();
+    if (!waiting.isEmpty()) {
+        d->deviceLookup.reserve(d->deviceLookup.size() + waiting.size());
+        d->indexedParent.reserve(d->indexedParent.size() + waiting.size());
+    }
+    for (FakeDevice *device : qAsConst(waiting)) {
+        stored.append(device->udi());
         storeDevice(device);
+    }
+    for (const QString &udi : qAsConst(stored)) {
         Q_EMIT deviceAdded(udi);
     }
 }

@@ -58,6 +58,8 @@ private Q_SLOTS:
 
 private:
     void storeDevice(FakeDevice *device);
+    // Deletes every device held, without a word to anyone.
+    void removeAllDevices();
 
     class Private;
     QScopedPointer<Private> d;

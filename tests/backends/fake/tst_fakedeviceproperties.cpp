@@ -11,6 +11,7 @@
 #include <Hardel/private/fakemachinefile.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryFile>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -44,6 +45,25 @@ struct Loaded {
     QString udi;
     std::shared_ptr<FakeDeviceProperties> properties;
 };
+
+using Reading = FakeMachineFile::Reading;
+
+// Reads @p content from a file, as the manager does, the stream in the way @p reading says;
+// every device is turned into its map. Returns whether the file was accepted.
+bool streamed(const QByteArray &content, Reading reading, QList<QPair<QString, PropertyMap>> *maps)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(content) != content.size() || !file.flush()) {
+        qWarning("cannot write the machine file");
+        return false;
+    }
+    bool sound = false;
+    const FakeMachineFile::LoadFailure failure = FakeMachineFile::streamProperties(
+        file.fileName(),
+        [maps](const QString &udi, FakeDeviceProperties &&properties) { maps->append({udi, properties.toMap()}); },
+        &sound, nullptr, reading);
+    return failure == FakeMachineFile::Loaded && sound;
+}
 }
 
 class TestFakeDeviceProperties : public QObject
@@ -98,6 +118,11 @@ void TestFakeDeviceProperties::sameAsTheMap_data()
     }
     QTest::addRow("more keys than are searched") << machine(device("a", manyKeys) + device("b", entry("key150", "x") + entry("key3", "y")));
     QTest::addRow("a long value") << machine(device("a", entry("name", QByteArray(100000, 'n')) + entry("vendor", "after")));
+    QByteArray many;
+    for (int i = 0; i < 1000; ++i) {
+        many += device("n" + QByteArray::number(i), entry("name", QByteArray::number(i)) + entry("parent", parent));
+    }
+    QTest::addRow("more devices than are handed over at once") << machine(many);
 }
 
 void TestFakeDeviceProperties::sameAsTheMap()
@@ -113,6 +138,14 @@ void TestFakeDeviceProperties::sameAsTheMap()
         loaded.push_back({udi, std::make_shared<FakeDeviceProperties>(std::move(properties))});
     });
     QCOMPARE(readCompactly, read);
+    // Streamed from the file, in this thread or beside it, it gives the same devices.
+    for (Reading reading : {Reading::InThisThread, Reading::InSecondThread}) {
+        QList<QPair<QString, PropertyMap>> streamedMaps;
+        QCOMPARE(streamed(content, reading, &streamedMaps), read);
+        if (read) {
+            QCOMPARE(streamedMaps, maps);
+        }
+    }
     if (!read) {
         return; // what a refused file reported is not kept
     }
@@ -187,6 +220,10 @@ void TestFakeDeviceProperties::refusedAlike()
     QCOMPARE(refusal.line, expected.line);
     QCOMPARE(refusal.column, expected.column);
     QCOMPARE(FakeMachineFile::readProperties(content, [](const QString &, FakeDeviceProperties &&) {}), sound);
+    for (Reading reading : {Reading::InThisThread, Reading::InSecondThread}) {
+        QList<QPair<QString, PropertyMap>> maps;
+        QCOMPARE(streamed(content, reading, &maps), sound);
+    }
 }
 
 void TestFakeDeviceProperties::changesAfterLoading_data()
