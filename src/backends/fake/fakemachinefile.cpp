@@ -300,6 +300,46 @@ struct FakeMachineFile::Source {
     bool tooLarge = false;
 };
 
+// Where read() puts the properties of the devices it reads, for a reader that keeps them in
+// compact form: the visitor then hears of the elements only.
+class FakeMachineFile::PropertySink
+{
+public:
+    virtual ~PropertySink() = default;
+    /// A property with @p key begins (null when the attribute is absent); its text follows.
+    virtual void beginValue(QStringRef key) = 0;
+    virtual void append(QStringRef text) = 0;
+    virtual void endValue() = 0;
+    /// The device element ends; one without properties yields no device.
+    virtual void deviceEnds(const QString &udi) = 0;
+};
+
+namespace
+{
+// Builds each device's compact form as it is read, and hands it on.
+class BuildingSink : public FakeMachineFile::PropertySink
+{
+public:
+    explicit BuildingSink(const FakeMachineFile::PropertiesVisitor &visit)
+        : m_visit(visit)
+    {
+    }
+    void beginValue(QStringRef key) override { m_builder.beginValue(key); }
+    void append(QStringRef text) override { m_builder.append(text); }
+    void endValue() override { m_builder.endValue(); }
+    void deviceEnds(const QString &udi) override
+    {
+        if (!m_builder.isEmpty()) {
+            m_visit(udi, m_builder.take(udi));
+        }
+    }
+
+private:
+    const FakeMachineFile::PropertiesVisitor &m_visit;
+    FakeDeviceProperties::Builder m_builder;
+};
+}
+
 bool FakeMachineFile::isSafeToParse(const QByteArray &content, Refusal *refusal)
 {
     Visitor nobody;
@@ -403,7 +443,8 @@ bool FakeMachineFile::readProperties(const QByteArray &content, const Properties
     Visitor nobody;
     Source source;
     source.content = &content;
-    if (read(source, nobody, &visit, nullptr)) {
+    BuildingSink building(visit);
+    if (read(source, nobody, &building, nullptr)) {
         return true;
     }
     // Read a block at a time, the stream reader words some refusals otherwise (bad bytes
@@ -414,13 +455,87 @@ bool FakeMachineFile::readProperties(const QByteArray &content, const Properties
 namespace
 {
 // What the reading thread hands to the calling one: the devices read so far, in batches, so
-// that the two meet once per batch rather than once per device.
-struct ReadDevice {
-    QString udi;
-    FakeDeviceProperties properties;
+// that the two meet once per batch rather than once per device. The reader only copies each
+// key and value out of its buffers; the calling thread builds the devices' compact form, and
+// holds the table of keys alone.
+struct ReadBatch {
+    struct Entry {
+        int key;       // where the key begins in the text; -1: the attribute is absent
+        int keyLength;
+        int valueEnd;  // the value follows the key
+    };
+    struct Device {
+        QString udi;
+        int entryEnd; // its entries follow the previous device's
+    };
+    QString text;
+    std::vector<Entry> entries;
+    std::vector<Device> devices;
+
+    ReadBatch()
+    {
+        text.reserve(64 * 1024);
+    }
+    // Hands every device to @p sink as the reader would have.
+    void replay(FakeMachineFile::PropertySink *sink) const
+    {
+        size_t entry = 0;
+        for (const Device &device : devices) {
+            for (; entry < size_t(device.entryEnd); ++entry) {
+                const Entry &e = entries[entry];
+                const int valueBegin = e.key < 0 ? (entry == 0 ? 0 : entries[entry - 1].valueEnd) : e.key + e.keyLength;
+                sink->beginValue(e.key < 0 ? QStringRef() : QStringRef(&text, e.key, e.keyLength));
+                sink->append(QStringRef(&text, valueBegin, e.valueEnd - valueBegin));
+                sink->endValue();
+            }
+            sink->deviceEnds(device.udi);
+        }
+    }
 };
-using ReadBatch = std::vector<ReadDevice>;
 constexpr size_t devicesPerBatch = 256;
+
+// Records what the reader finds into batches, and hands each full one over through @p give.
+class RecordingSink : public FakeMachineFile::PropertySink
+{
+public:
+    explicit RecordingSink(const std::function<bool(ReadBatch &&)> &give)
+        : m_give(give)
+    {
+    }
+    void beginValue(QStringRef key) override
+    {
+        const int at = key.isNull() ? -1 : m_batch.text.size();
+        m_batch.text.append(key.unicode(), key.size());
+        m_batch.entries.push_back({at, key.size(), 0});
+    }
+    void append(QStringRef text) override { m_batch.text.append(text.unicode(), text.size()); }
+    void endValue() override { m_batch.entries.back().valueEnd = m_batch.text.size(); }
+    void deviceEnds(const QString &udi) override
+    {
+        if (m_batch.entries.size() == m_entriesBefore) {
+            return;
+        }
+        m_batch.devices.push_back({udi, int(m_batch.entries.size())});
+        m_entriesBefore = m_batch.entries.size();
+        if (m_batch.devices.size() == devicesPerBatch) {
+            handOver();
+        }
+    }
+    void handOver()
+    {
+        if (!m_batch.devices.empty() && m_taken) {
+            m_taken = m_give(std::move(m_batch));
+        }
+        m_batch = ReadBatch();
+        m_entriesBefore = 0;
+    }
+
+private:
+    const std::function<bool(ReadBatch &&)> &m_give;
+    ReadBatch m_batch;
+    size_t m_entriesBefore = 0;
+    bool m_taken = true;
+};
 
 class Handover
 {
@@ -496,7 +611,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     }
 
     // A thread pays for itself from a few thousand devices on, and only beside a second processor.
-    constexpr qint64 threadedFrom = 1 << 20;
+    constexpr qint64 threadedFrom = 256 << 10;
     const bool threaded = reading == Reading::InSecondThread
         || (reading == Reading::Automatic && size >= threadedFrom && std::thread::hardware_concurrency() > 1);
 
@@ -504,29 +619,19 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     Source source;
     source.device = &file;
     bool accepted = false;
+    BuildingSink building(visit);
     if (!threaded) {
-        accepted = read(source, nobody, &visit, nullptr);
+        accepted = read(source, nobody, &building, nullptr);
     } else {
         // The reader works in its own thread on plain data only; the devices are made here,
         // where their objects belong, while it reads on.
         Handover handover;
         std::thread reader([&] {
             try {
-                ReadBatch batch;
-                batch.reserve(devicesPerBatch);
-                bool taken = true;
-                const PropertiesVisitor collect = [&](const QString &udi, FakeDeviceProperties &&properties) {
-                    batch.push_back({udi, std::move(properties)});
-                    if (batch.size() == devicesPerBatch && taken) {
-                        taken = handover.give(std::move(batch));
-                        batch = ReadBatch();
-                        batch.reserve(devicesPerBatch);
-                    }
-                };
-                accepted = read(source, nobody, &collect, nullptr);
-                if (taken && !batch.empty()) {
-                    handover.give(std::move(batch));
-                }
+                const std::function<bool(ReadBatch &&)> give = [&handover](ReadBatch &&batch) { return handover.give(std::move(batch)); };
+                RecordingSink recording(give);
+                accepted = read(source, nobody, &recording, nullptr);
+                recording.handOver();
                 handover.finish();
             } catch (...) {
                 handover.finish(std::current_exception());
@@ -543,10 +648,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
         } joiner{reader, handover};
         ReadBatch batch;
         while (handover.take(&batch)) {
-            for (ReadDevice &device : batch) {
-                visit(device.udi, std::move(device.properties));
-            }
-            batch.clear();
+            batch.replay(&building);
         }
     }
     if (source.tooLarge) {
@@ -570,17 +672,17 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     return Loaded;
 }
 
-bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, const PropertiesVisitor *compact, Refusal *refusal)
+bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, PropertySink *sink, Refusal *refusal)
 {
     Source &source = const_cast<Source &>(constSource);
     static const QByteArray noContent;
     const QByteArray &content = source.content ? *source.content : noContent;
-    Q_ASSERT(source.content || (compact && !visitor.wantsPositions()));
+    Q_ASSERT(source.content || (sink && !visitor.wantsPositions()));
     // Given the bytes, the stream reader decodes the whole file into one string before its
     // first token; through a device it decodes a block at a time, which is faster by a fifth.
     QBuffer blocks;
     QIODevice *device = source.device;
-    if (compact && !device) {
+    if (sink && !device) {
         blocks.setData(content);
         blocks.open(QIODevice::ReadOnly);
         device = &blocks;
@@ -624,9 +726,8 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, const Pr
         return *moreKeys.insert(key);
     };
 
-    // For a compact reader, the properties go straight into the device's form, and the visitor
+    // For a compact reader, the properties go straight to the sink, and the visitor
     // hears of the elements only.
-    QScopedPointer<FakeDeviceProperties::Builder> builder(compact ? new FakeDeviceProperties::Builder : nullptr);
 
     // Only for a visitor that wants them: where each element begins, the names of the open
     // elements, and where each key of the current device was given.
@@ -696,8 +797,8 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, const Pr
             } else if (depth == PropertyLevel && inDevice && name == QLatin1String("property")) {
                 inProperty = true;
                 const QXmlStreamAttributes attributes = reader.attributes();
-                if (builder) {
-                    builder->beginValue(attributes.value(QLatin1String("key")));
+                if (sink) {
+                    sink->beginValue(attributes.value(QLatin1String("key")));
                 } else {
                     key = pooledKey(attributes.value(QLatin1String("key")));
                     value = QString(QLatin1String("")); // an empty value is an empty string, not a null one
@@ -714,8 +815,8 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, const Pr
         }
         case QXmlStreamReader::Characters:
             // Text, CDATA and white space alike, at any depth inside the property.
-            if (inProperty && builder) {
-                builder->append(reader.text());
+            if (inProperty && sink) {
+                sink->append(reader.text());
             } else if (inProperty) {
                 if (value.isEmpty()) {
                     value = copied(reader.text());
@@ -725,9 +826,9 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, const Pr
             }
             break;
         case QXmlStreamReader::EndElement:
-            if (depth == PropertyLevel && inProperty && builder) {
+            if (depth == PropertyLevel && inProperty && sink) {
                 inProperty = false;
-                builder->endValue();
+                sink->endValue();
             } else if (depth == PropertyLevel && inProperty) {
                 inProperty = false;
                 visitor.property(key, keyGiven, value, propertyAt);
@@ -745,8 +846,8 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, const Pr
                 }
             } else if (depth == DeviceLevel && inDevice) {
                 inDevice = false;
-                if (builder && !builder->isEmpty()) {
-                    (*compact)(udi, builder->take(udi));
+                if (sink) {
+                    sink->deviceEnds(udi);
                 }
                 if (source.device && source.device->pos() > maximumFileSize) {
                     source.tooLarge = true;

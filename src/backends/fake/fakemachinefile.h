@@ -142,6 +142,9 @@ public:
     /// without a string or a map made per property.
     static bool readProperties(const QByteArray &content, const PropertiesVisitor &visit, Refusal *refusal = nullptr);
 
+    /// Where the reader puts the properties of a compact reading; known to the reader only.
+    class PropertySink;
+
     /// Where streamProperties() tokenises the file.
     enum class Reading {
         Automatic,     ///< in a second thread when the machine has a second processor and the file is large
@@ -179,7 +182,7 @@ public:
 
 private:
     struct Source;
-    static bool read(const Source &source, Visitor &visitor, const PropertiesVisitor *compact, Refusal *refusal);
+    static bool read(const Source &source, Visitor &visitor, PropertySink *sink, Refusal *refusal);
 };
 }
 }
