@@ -610,7 +610,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
         return CannotOpen;
     }
 
-    // A thread pays for itself from a few thousand devices on, and only beside a second processor.
+    // A thread pays for itself from a few hundred devices on, and only beside a second processor.
     constexpr qint64 threadedFrom = 256 << 10;
     const bool threaded = reading == Reading::InSecondThread
         || (reading == Reading::Automatic && size >= threadedFrom && std::thread::hardware_concurrency() > 1);
