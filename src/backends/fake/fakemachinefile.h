@@ -40,9 +40,9 @@ class FakeDeviceProperties;
  * bytes, undecodable bytes or an unknown encoding, which XML forbids.
  *
  * read() is the one reader of the file: it applies these rules in the same pass that reports
- * what it finds to a Visitor. The manager builds its devices from those reports, and the
- * machine-file checker finds its mistakes in them, after load() has taken the bytes from the
- * file.
+ * what it finds to a Visitor. The machine-file checker finds its mistakes in those reports,
+ * after load() has taken the bytes from the file; the manager builds its devices through
+ * streamProperties(), the same reader taking the file a block at a time.
  */
 class HARDEL_EXPORT FakeMachineFile
 {
