@@ -47,7 +47,17 @@ bool implements(QObject *backendObject)
 
 Ifaces::Device *backendDevice(const DevicePrivate *record)
 {
-    return qobject_cast<Ifaces::Device *>(record->attachedBackend());
+    return record->backendDevice();
+}
+
+// The backend device's answer, or @p fallback without one.
+template<class R, class Ret, class... Params, class... Args>
+R callDevice(const DevicePrivate *record, R fallback, Ret (Ifaces::Device::*op)(Params...) const, Args &&...args)
+{
+    if (Ifaces::Device *device = record->backendDevice()) {
+        return R((device->*op)(std::forward<Args>(args)...));
+    }
+    return fallback;
 }
 }
 
@@ -96,6 +106,11 @@ QObject *DevicePrivate::attachedBackend() const
     return m_backendObject.data();
 }
 
+Ifaces::Device *DevicePrivate::backendDevice() const
+{
+    return attachedBackend() ? m_backendDevice : nullptr;
+}
+
 void DevicePrivate::makeBackendOnDemand()
 {
     if (!m_backendObject) {
@@ -117,6 +132,7 @@ void DevicePrivate::attachBackend(QObject *object)
     }
 
     m_backendObject = object;
+    m_backendDevice = qobject_cast<Ifaces::Device *>(object);
     m_backendDestroyed = QMetaObject::Connection();
     // The connection to the object's destroyed() signal is made with the first cached interface
     // (see watchBackend()): until then the slot would only null a pointer that the guard nulls.
@@ -221,7 +237,7 @@ QString Device::udi() const
 
 QString Device::parentUdi() const
 {
-    return callBackend(d->attachedBackend(), QString(), &Ifaces::Device::parentUdi);
+    return callDevice(d.data(), QString(), &Ifaces::Device::parentUdi);
 }
 
 Device Device::parent() const
@@ -232,37 +248,37 @@ Device Device::parent() const
 
 QString Device::vendor() const
 {
-    return callBackend(d->attachedBackend(), QString(), &Ifaces::Device::vendor);
+    return callDevice(d.data(), QString(), &Ifaces::Device::vendor);
 }
 
 QString Device::product() const
 {
-    return callBackend(d->attachedBackend(), QString(), &Ifaces::Device::product);
+    return callDevice(d.data(), QString(), &Ifaces::Device::product);
 }
 
 QString Device::icon() const
 {
-    return callBackend(d->attachedBackend(), QString(), &Ifaces::Device::icon);
+    return callDevice(d.data(), QString(), &Ifaces::Device::icon);
 }
 
 QStringList Device::emblems() const
 {
-    return callBackend(d->attachedBackend(), QStringList(), &Ifaces::Device::emblems);
+    return callDevice(d.data(), QStringList(), &Ifaces::Device::emblems);
 }
 
 QString Device::displayName() const
 {
-    return callBackend(d->attachedBackend(), QString(), &Ifaces::Device::displayName);
+    return callDevice(d.data(), QString(), &Ifaces::Device::displayName);
 }
 
 QString Device::description() const
 {
-    return callBackend(d->attachedBackend(), QString(), &Ifaces::Device::description);
+    return callDevice(d.data(), QString(), &Ifaces::Device::description);
 }
 
 bool Device::isDeviceInterface(const DeviceInterface::Type &type) const
 {
-    return callBackend(d->attachedBackend(), false, &Ifaces::Device::offersInterface, type);
+    return callDevice(d.data(), false, &Ifaces::Device::offersInterface, type);
 }
 
 DeviceInterface *Device::asDeviceInterface(const DeviceInterface::Type &type)

@@ -20,6 +20,10 @@
 namespace Hardel
 {
 class DeviceManagerPrivate;
+namespace Ifaces
+{
+class Device;
+}
 
 /**
  * The record that every Device handle for one UDI in one thread shares. It owns the backend
@@ -38,6 +42,8 @@ public:
 
     /// The backend device object, made on the first question after makeBackendOnDemand().
     QObject *attachedBackend() const;
+    /// The attached object as a backend device, cast once when it was attached.
+    Ifaces::Device *backendDevice() const;
     void attachBackend(QObject *object);
     /// The registry makes the backend object when it is first asked for: most records of a
     /// listing are never asked anything but their UDI.
@@ -61,6 +67,7 @@ private:
 
     QString m_udi;
     QPointer<QObject> m_backendObject;
+    Ifaces::Device *m_backendDevice = nullptr; // m_backendObject's cast, read only while it lives
     QMetaObject::Connection m_backendDestroyed; // cut by handle: a pattern disconnect searches
     QMap<DeviceInterface::Type, QPointer<DeviceInterface>> m_ifaces;
     DeviceManagerPrivate *m_registry = nullptr;

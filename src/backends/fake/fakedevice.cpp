@@ -67,6 +67,29 @@ QMap<QString, QVariant> &FakeDevice::Private::changeableMap()
 
 namespace
 {
+// QVariant(text).toBool(), without the lower-case copy it makes: only a text of one or five
+// characters can read as false besides the empty one ("0", "false" in any case).
+bool isTrue(const QString &text)
+{
+    if (text.size() == 1) {
+        return text.at(0) != QLatin1Char('0');
+    }
+    if (text.size() != 5) {
+        return !text.isEmpty();
+    }
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 : QVariant(text).toBool();
+}
+
+}
+
+bool FakeDevice::Private::truth(const QString &key) const
+{
+    return loaded.isEmpty() ? propertyMap.value(key).toBool() : isTrue(loaded.text(key));
+}
+
+namespace
+{
 const QMetaEnum &typeEnum()
 {
     static const QMetaEnum meta = QMetaEnum::fromType<DeviceInterface::Type>();
@@ -284,12 +307,12 @@ QString FakeDevice::parentUdi() const
 
 QString FakeDevice::vendor() const
 {
-    return d->value(QStringLiteral("vendor")).toString();
+    return d->text(QStringLiteral("vendor"));
 }
 
 QString FakeDevice::product() const
 {
-    return d->value(QStringLiteral("name")).toString();
+    return d->text(QStringLiteral("name"));
 }
 
 QString FakeDevice::icon() const
@@ -301,7 +324,7 @@ QString FakeDevice::icon() const
 QStringList FakeDevice::emblems() const
 {
     return Backends::Shared::DeviceIdentity::emblems(offersInterface(DeviceInterface::StorageAccess),
-                                                     d->value(QStringLiteral("isMounted")).toBool());
+                                                     d->truth(QStringLiteral("isMounted")));
 }
 
 QString FakeDevice::description() const

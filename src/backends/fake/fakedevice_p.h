@@ -37,6 +37,10 @@ public:
     ~Private() override;
 
     QVariant value(const QString &key) const { return loaded.isEmpty() ? propertyMap.value(key) : loaded.value(key); }
+    /// value() as a string, without the variant for a loaded value.
+    QString text(const QString &key) const { return loaded.isEmpty() ? propertyMap.value(key).toString() : loaded.text(key); }
+    /// value(key).toBool(), without the variant and its lower-case copy for a loaded value.
+    bool truth(const QString &key) const;
     bool contains(const QString &key) const { return loaded.isEmpty() ? propertyMap.contains(key) : loaded.contains(key); }
     QMap<QString, QVariant> all() const { return loaded.isEmpty() ? propertyMap : loaded.toMap(); }
     QString parent() const;

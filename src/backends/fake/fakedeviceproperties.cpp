@@ -242,6 +242,12 @@ QVariant FakeDeviceProperties::value(const QString &key) const
     return entry < 0 ? QVariant() : QVariant(valueAt(entry));
 }
 
+QString FakeDeviceProperties::text(const QString &key) const
+{
+    const int entry = find(key);
+    return entry < 0 ? QString() : valueAt(entry);
+}
+
 QString FakeDeviceProperties::parent() const
 {
     return m_block ? m_block->parent : QString();

@@ -107,6 +107,8 @@ public:
     bool isEmpty() const { return !m_block; }
     /// The value of @p key as a string, or an invalid QVariant when it is absent.
     QVariant value(const QString &key) const;
+    /// The value of @p key, or a null string when it is absent.
+    QString text(const QString &key) const;
     bool contains(const QString &key) const { return find(key) >= 0; }
     /// "parent" and "interfaces", without a copy; null when absent.
     QString parent() const;

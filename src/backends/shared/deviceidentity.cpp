@@ -9,20 +9,22 @@ QString DeviceIdentity::icon(bool hasParent, const Offers &offers)
         return QStringLiteral("system");
     }
     // The first match wins: an optical drive is also a storage drive, a drive also a block device.
+    // The names are made once: listings ask every device, and a copy of a shared text costs
+    // no allocation.
     static const struct {
         DeviceInterface::Type type;
-        const char *icon;
+        QString icon;
     } rules[] = {
-        {DeviceInterface::OpticalDrive, "cdrom-unmount"},
-        {DeviceInterface::PortableMediaPlayer, "ipod-unmount"},
-        {DeviceInterface::Camera, "camera-unmount"},
-        {DeviceInterface::Processor, "cpu"},
-        {DeviceInterface::StorageDrive, "hdd-unmount"},
-        {DeviceInterface::Block, "blockdevice"},
+        {DeviceInterface::OpticalDrive, QStringLiteral("cdrom-unmount")},
+        {DeviceInterface::PortableMediaPlayer, QStringLiteral("ipod-unmount")},
+        {DeviceInterface::Camera, QStringLiteral("camera-unmount")},
+        {DeviceInterface::Processor, QStringLiteral("cpu")},
+        {DeviceInterface::StorageDrive, QStringLiteral("hdd-unmount")},
+        {DeviceInterface::Block, QStringLiteral("blockdevice")},
     };
     for (const auto &rule : rules) {
         if (offers(rule.type)) {
-            return QString::fromLatin1(rule.icon);
+            return rule.icon;
         }
     }
     return QStringLiteral("hwinfo");
@@ -33,5 +35,7 @@ QStringList DeviceIdentity::emblems(bool offersStorageAccess, bool accessible)
     if (!offersStorageAccess) {
         return QStringList();
     }
-    return {accessible ? QStringLiteral("emblem-mounted") : QStringLiteral("emblem-unmounted")};
+    static const QStringList mounted{QStringLiteral("emblem-mounted")};
+    static const QStringList unmounted{QStringLiteral("emblem-unmounted")};
+    return accessible ? mounted : unmounted;
 }

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void refusedAlike();
     void changesAfterLoading_data();
     void changesAfterLoading();
+    void mountStateReadAsAVariant_data();
+    void mountStateReadAsAVariant();
 };
 
 void TestFakeDeviceProperties::sameAsTheMap_data()
@@ -224,6 +226,32 @@ void TestFakeDeviceProperties::refusedAlike()
         QList<QPair<QString, PropertyMap>> maps;
         QCOMPARE(streamed(content, reading, &maps), sound);
     }
+}
+
+void TestFakeDeviceProperties::mountStateReadAsAVariant_data()
+{
+    QTest::addColumn<QByteArray>("value"); // UTF-8; null: the key is absent
+
+    QTest::addRow("absent") << QByteArray();
+    for (const char *text : {"", "0", "1", "00", "false", "FALSE", "fAlSe", "true", "no", " false", "false ", "falsey", "x"}) {
+        QTest::addRow("\"%s\"", text) << QByteArray(text);
+    }
+    QTest::addRow("long s, which folds to s but is lower case already") << QByteArray("fal\xc5\xbf" "e");
+    QTest::addRow("dotted capital I") << QByteArray("\xc4\xb0");
+}
+
+// A loaded volume reads its mount state without a variant; it must read it as the variant does.
+void TestFakeDeviceProperties::mountStateReadAsAVariant()
+{
+    QFETCH(QByteArray, value);
+
+    const QByteArray mounted = value.isNull() ? QByteArray() : entry("isMounted", value);
+    const QByteArray content = machine(device("v", entry("interfaces", "Block,StorageVolume,StorageAccess") + mounted));
+    FakeDeviceProperties compact;
+    QVERIFY(FakeMachineFile::readProperties(content, [&](const QString &, FakeDeviceProperties &&properties) { compact = std::move(properties); }));
+    const bool expected = value.isNull() ? QVariant().toBool() : QVariant(QString::fromUtf8(value)).toBool();
+    const FakeDevice loaded(QStringLiteral("/org/brunto/hardel/fakehw/v"), std::move(compact));
+    QCOMPARE(loaded.emblems(), QStringList{expected ? QStringLiteral("emblem-mounted") : QStringLiteral("emblem-unmounted")});
 }
 
 void TestFakeDeviceProperties::changesAfterLoading_data()
