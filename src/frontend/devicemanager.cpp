@@ -31,6 +31,9 @@ DeviceManagerPrivate::DeviceManagerPrivate()
 
     const QList<QObject *> backends = managerList();
     for (QObject *backend : backends) {
+        if (auto *manager = qobject_cast<Ifaces::DeviceManager *>(backend)) {
+            m_served.append({manager, manager->managedPrefix()});
+        }
         const QMetaObject *meta = backend->metaObject();
         // Backends without these signals simply stay unconnected, without a warning.
         if (meta->indexOfSignal("deviceAdded(QString)") >= 0) {
@@ -123,13 +126,11 @@ StorageAccessIndex *DeviceManagerPrivate::storageAccessIndex()
 
 QObject *DeviceManagerPrivate::backendDeviceFor(const QString &udi)
 {
-    const QList<QObject *> backends = managerList();
-    for (QObject *backend : backends) {
-        Ifaces::DeviceManager *manager = qobject_cast<Ifaces::DeviceManager *>(backend);
-        if (!manager || !udi.startsWith(manager->managedPrefix())) {
+    for (const Served &served : qAsConst(m_served)) {
+        if (!udi.startsWith(served.prefix)) {
             continue;
         }
-        QObject *object = manager->makeDeviceObject(udi);
+        QObject *object = served.manager->makeDeviceObject(udi);
         if (object && !qobject_cast<Ifaces::Device *>(object)) {
             delete object;
             return nullptr;

@@ -16,11 +16,16 @@
 #include <QtCore/QExplicitlySharedDataPointer>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QVector>
 
 namespace Hardel
 {
 class DevicePrivate;
 class StorageAccessIndex;
+namespace Ifaces
+{
+class DeviceManager;
+}
 
 /// The per-thread device registry: one record per UDI, hot-plug re-announced as DeviceNotifier.
 class HARDEL_EXPORT DeviceManagerPrivate : public DeviceNotifier, public ManagerBasePrivate
@@ -54,6 +59,13 @@ private Q_SLOTS:
 
 private:
     QExplicitlySharedDataPointer<DevicePrivate> m_nullDevice;
+    // The managers as device managers, with the UDI prefix each serves, found once: every record
+    // asks for its backend object through them.
+    struct Served {
+        Ifaces::DeviceManager *manager;
+        QString prefix;
+    };
+    QVector<Served> m_served;
     // Every entry is a live record: a record takes its entry out when it is destroyed.
     QHash<QString, DevicePrivate *> m_devicesMap;
     // The most records the registry has held: the hash keeps room for as many, so that

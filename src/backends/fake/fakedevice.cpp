@@ -180,7 +180,8 @@ bool FakeDevice::Private::offers(DeviceInterface::Type type)
 {
     // Same answer as looking up DeviceInterface::typeToString(type) in the list, without making
     // a string per question: listings ask every device.
-    if (typeEnum().keyCount() > 64) {
+    static const bool keysFitBits = typeEnum().keyCount() <= 64;
+    if (!keysFitBits) {
         return offeredNames().contains(DeviceInterface::typeToString(type));
     }
     if (!m_offersKnown) {
