@@ -20,6 +20,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include <type_traits>
@@ -620,23 +621,30 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     source.device = &file;
     bool accepted = false;
     BuildingSink building(visit);
-    if (!threaded) {
+    // The reader works in its own thread on plain data only; the devices are made here, where
+    // their objects belong, while it reads on.
+    Handover handover;
+    std::thread reader;
+    if (threaded) {
+        try {
+            reader = std::thread([&] {
+                try {
+                    const std::function<bool(ReadBatch &&)> give = [&handover](ReadBatch &&batch) { return handover.give(std::move(batch)); };
+                    RecordingSink recording(give);
+                    accepted = read(source, nobody, &recording, nullptr);
+                    recording.handOver();
+                    handover.finish();
+                } catch (...) {
+                    handover.finish(std::current_exception());
+                }
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had (a process at its limit): read here.
+        }
+    }
+    if (!reader.joinable()) {
         accepted = read(source, nobody, &building, nullptr);
     } else {
-        // The reader works in its own thread on plain data only; the devices are made here,
-        // where their objects belong, while it reads on.
-        Handover handover;
-        std::thread reader([&] {
-            try {
-                const std::function<bool(ReadBatch &&)> give = [&handover](ReadBatch &&batch) { return handover.give(std::move(batch)); };
-                RecordingSink recording(give);
-                accepted = read(source, nobody, &recording, nullptr);
-                recording.handOver();
-                handover.finish();
-            } catch (...) {
-                handover.finish(std::current_exception());
-            }
-        });
         struct Joiner {
             std::thread &thread;
             Handover &handover;
