@@ -350,20 +350,20 @@ void firstListing(benchmark::State &state)
 // ---------------------------------------------------------------------------------------------
 // Device::allDevices()
 
-// What one listing at least has to do: a record and a backend object per device, both made and
-// destroyed, and the record entered into a hash under its UDI. It runs in the listing's machine
-// thread, in turns with it: the same heap, the same allocator arena.
+// What one listing at least has to do: a record per device, made and destroyed, and entered
+// into a hash under its UDI (a record makes its backend object when it is first asked, which a
+// listing does not do). It runs in the listing's machine thread, in turns with it: the same
+// heap, the same allocator arena.
 double timedObjectBaseline(const QStringList &udis)
 {
     const Clock::time_point start = Clock::now();
     {
         QHash<QString, QObject *> registry;
         std::vector<QObject *> objects;
-        objects.reserve(size_t(udis.size()) * 2);
+        objects.reserve(size_t(udis.size()));
         for (const QString &udi : udis) {
             auto *record = new QObject;
             objects.push_back(record);
-            objects.push_back(new QObject);
             registry.insert(udi, record);
         }
         benchmark::DoNotOptimize(registry.size());
@@ -385,8 +385,8 @@ double timedListing()
     return nanoseconds(start, Clock::now());
 }
 
-// Listing with nothing held: every record and backend object is made, and dropped again with
-// the list, against the objects and hash entries that needs at least.
+// Listing with nothing held: every record is made, and dropped again with the list, against the
+// objects and hash entries that needs at least.
 void allDevicesDropped(benchmark::State &state)
 {
     const int devices = int(state.range(0));
@@ -952,7 +952,7 @@ void registerBenchmarks()
             ->Repetitions(n >= 1000000 ? 3 : 5);
     }
 
-    paired(RegisterBenchmark("allDevices/dropped_vs_2N_QObjects_N_inserts", allDevicesDropped));
+    paired(RegisterBenchmark("allDevices/dropped_vs_N_QObjects_N_inserts", allDevicesDropped));
     paired(RegisterBenchmark("allDevices/repeat_held_vs_N_lookups_N_appends", allDevicesRepeat));
 
     sized(RegisterBenchmark("query/volume_property", queryVolumeProperty));

@@ -110,8 +110,8 @@ def main():
         row("Device::allDevices(), repeated, first list held, vs N hash look-ups + N list appends",
             "{:,}".format(n), fmt_time(a), fmt_time(b), "%.2f" % r, "≤ 2", r <= 2)
     for n in SIZES:
-        a, b, r = pair("allDevices/dropped_vs_2N_QObjects_N_inserts/%d" % n)
-        row("Device::allDevices(), nothing held, vs 2N QObjects + N hash insertions",
+        a, b, r = pair("allDevices/dropped_vs_N_QObjects_N_inserts/%d" % n)
+        row("Device::allDevices(), nothing held, vs N QObjects + N hash insertions",
             "{:,}".format(n), fmt_time(a), fmt_time(b), "%.2f" % r, "≤ 3", r <= 3)
 
     per = {n: need("query/volume_property_evicted/%d" % n) / n for n in SIZES}

@@ -108,6 +108,31 @@ DevicePrivate *DeviceManagerPrivate::recordForUdi(const QString &udi)
     return record;
 }
 
+const QVector<DevicePrivate *> &DeviceManagerPrivate::recordsForListing(const QStringList &udis)
+{
+    // Applications list far more often than devices come and go, and mostly while holding the
+    // previous list: then the same records serve, without a hash look-up per device.
+    const bool same = !udis.isEmpty() && m_listed.size() == udis.size() && m_listed.constBegin() == udis.constBegin()
+        && m_listedAt == m_recordsGone;
+    if (!same) {
+        m_listed = QStringList();
+        m_listedRecords.clear();
+        m_listedRecords.reserve(udis.size());
+        expectRecords(udis.size());
+        for (const QString &udi : udis) {
+            m_listedRecords.append(recordForUdi(udi));
+        }
+        m_listed = udis;
+        m_listedAt = m_recordsGone;
+    }
+    return m_listedRecords;
+}
+
+DevicePrivate *DeviceManagerPrivate::recordHeldBy(const Device &device)
+{
+    return device.d.data();
+}
+
 void DeviceManagerPrivate::expectRecords(int count)
 {
     if (count > m_roomFor) {
@@ -165,6 +190,7 @@ void DeviceManagerPrivate::forgetRecord(DevicePrivate *record)
 {
     // Not erase(it): that also finds the next node, a walk over the empty buckets that follow,
     // and the hash keeps room for the most records it held however few it holds now.
+    ++m_recordsGone;
     const auto it = m_devicesMap.constFind(record->udi());
     if (it != m_devicesMap.constEnd() && it.value() == record) {
         m_devicesMap.remove(record->udi());
@@ -194,8 +220,8 @@ QList<Device> Device::allDevices()
         const QStringList udis = manager->allUdis();
         list.reserve(list.size() + udis.size());
         registry->expectRecords(list.size() + udis.size()); // every one of them will have a record
-        for (const QString &udi : udis) {
-            list.append(Device(registry->recordForUdi(udi)));
+        for (DevicePrivate *record : registry->recordsForListing(udis)) {
+            list.append(Device(record));
         }
     }
     return list;

@@ -20,6 +20,7 @@
 
 namespace Hardel
 {
+class Device;
 class DevicePrivate;
 class StorageAccessIndex;
 namespace Ifaces
@@ -42,9 +43,18 @@ public:
     static bool hasInstance();
 
     DevicePrivate *recordForUdi(const QString &udi);
+    /// The record @p device holds.
+    static DevicePrivate *recordHeldBy(const Device &device);
     QObject *backendDeviceFor(const QString &udi);
     /// Makes room for @p count records at once, for a listing that is about to make them.
     void expectRecords(int count);
+    /**
+     * The records of @p udis, in order, made where missing. @p udis is a manager's listing of
+     * all its devices: given the same list again (the same shared data, unchanged while the
+     * manager's devices are) while every record found for it lives, the records are not looked
+     * up again.
+     */
+    const QVector<DevicePrivate *> &recordsForListing(const QStringList &udis);
 
     /// The thread's index of mounted file systems, made on first use.
     StorageAccessIndex *storageAccessIndex();
@@ -71,6 +81,13 @@ private:
     // The most records the registry has held: the hash keeps room for as many, so that
     // listing a large machine again and again does not shrink and regrow it each time.
     int m_roomFor = 0;
+    // The last listing given to recordsForListing() and its records, valid while no record has
+    // been destroyed since (m_recordsGone counts them). The list is held, so that its data
+    // cannot be freed and another list be given at the same address.
+    QStringList m_listed;
+    QVector<DevicePrivate *> m_listedRecords;
+    quint64 m_listedAt = 0;
+    quint64 m_recordsGone = 0;
     // Holds handles of the storage accesses it indexes: it goes before the records do.
     StorageAccessIndex *m_storageAccessIndex = nullptr;
 };

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void identity_data();
     void identity();
     void allDevices();
+    void repeatedListing_data();
+    void repeatedListing();
     void handlesShareOneRecord();
     void hotPlug();
     void listedRecordFollowsHotPlug_data();
@@ -201,6 +203,56 @@ void TestDevice::allDevices()
     const QStringList expected = {fakeUdi("/battery"), fakeUdi("/computer"), fakeUdi("/cpu"),
                                   fakeUdi("/disk"),    fakeUdi("/disk/part1"), fakeUdi("/disk/part2")};
     QCOMPARE(udis, expected);
+}
+
+void TestDevice::repeatedListing_data()
+{
+    QTest::addColumn<QString>("between"); // what happens between the two listings
+
+    QTest::newRow("the first list held") << QStringLiteral("hold");
+    QTest::newRow("the first list dropped") << QStringLiteral("drop");
+    QTest::newRow("one handle of the first list dropped") << QStringLiteral("drop one");
+    QTest::newRow("a device unplugged") << QStringLiteral("unplug");
+    QTest::newRow("a device unplugged and plugged back") << QStringLiteral("replug");
+}
+
+void TestDevice::repeatedListing()
+{
+    // A listing finds the records of the previous one again: each handle must still share the
+    // one live record of its device, whatever became of the previous list meanwhile.
+    QFETCH(QString, between);
+    const QString unplugged = fakeUdi("/disk/part2");
+    QStringList expected = {fakeUdi("/battery"), fakeUdi("/computer"), fakeUdi("/cpu"),
+                            fakeUdi("/disk"),    fakeUdi("/disk/part1"), unplugged};
+    auto first = std::make_unique<QList<Device>>(Device::allDevices());
+    QList<Device> kept;
+    if (between == QLatin1String("drop")) {
+        first.reset();
+    } else if (between == QLatin1String("drop one")) {
+        kept = *first;
+        kept.removeAt(2);
+        first.reset();
+    } else if (between == QLatin1String("unplug") || between == QLatin1String("replug")) {
+        unplug(unplugged);
+        if (between == QLatin1String("replug")) {
+            plug(unplugged);
+        } else {
+            expected.removeAll(unplugged);
+        }
+    }
+
+    const QList<Device> second = Device::allDevices();
+    QStringList udis;
+    for (const Device &device : second) {
+        udis.append(device.udi());
+        QVERIFY(device.isValid());
+        QCOMPARE(DeviceManagerPrivate::recordHeldBy(device), recordOf(device));
+        QCOMPARE(recordOf(device)->udi(), device.udi());
+    }
+    QCOMPARE(udis, expected);
+    if (between == QLatin1String("unplug")) {
+        plug(unplugged);
+    }
 }
 
 void TestDevice::handlesShareOneRecord()
