@@ -289,13 +289,23 @@ void settleHeap()
 #endif
 }
 
+// The processor time of the whole process (every thread), in nanoseconds.
+double processorTime()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
 // What reading a machine file at least costs: every token of its bytes, nothing kept. The reader
 // and the file are made inside the timing and destroyed after it, as the listing's registry is.
-double timedTokenise(benchmark::State &state, const QString &path)
+// @p processor receives the processor time it took.
+double timedTokenise(benchmark::State &state, const QString &path, double *processor)
 {
     settleHeap();
     std::unique_ptr<QFile> file;
     std::unique_ptr<QXmlStreamReader> reader;
+    const double processorStart = processorTime();
     const Clock::time_point start = Clock::now();
     file.reset(new QFile(path));
     bool ok = file->open(QIODevice::ReadOnly);
@@ -307,23 +317,27 @@ double timedTokenise(benchmark::State &state, const QString &path)
         ok = !reader->hasError();
     }
     const Clock::time_point end = Clock::now();
+    *processor += processorTime() - processorStart;
     failUnless(state, ok, "machine file does not tokenise");
     return nanoseconds(start, end);
 }
 
 // The true first Device::allDevices() of an application: in a thread that has no registry yet,
 // so that the call makes it and loads the file. The thread is started before the timing and the
-// list, registry and thread are destroyed after it; @p teardown receives that part.
-double timedFirstListing(benchmark::State &state, const QString &path, int devices, double *teardown)
+// list, registry and thread are destroyed after it; @p teardown receives that part, @p processor
+// the processor time of the listing (the loader may read in a second thread: both count).
+double timedFirstListing(benchmark::State &state, const QString &path, int devices, double *teardown, double *processor)
 {
     settleHeap();
     auto machine = std::make_unique<MachineThread>(path, false, false);
     std::unique_ptr<QList<Device>> listed;
     double ns = 0;
     machine->run([&] {
+        const double processorStart = processorTime();
         const Clock::time_point start = Clock::now();
         listed.reset(new QList<Device>(Device::allDevices()));
         ns = nanoseconds(start, Clock::now());
+        *processor += processorTime() - processorStart;
     });
     failUnless(state, listed->size() == devices, "wrong number of devices listed");
     const Clock::time_point start = Clock::now();
@@ -339,11 +353,15 @@ void firstListing(benchmark::State &state)
     const QString path = machines().file(devices);
     releaseMachine();
     double teardown = 0;
+    double processor = 0;
+    double baselineProcessor = 0;
     runPaired(
-        state, [&] { return timedFirstListing(state, path, devices, &teardown); },
-        [&] { return timedTokenise(state, path); });
+        state, [&] { return timedFirstListing(state, path, devices, &teardown, &processor); },
+        [&] { return timedTokenise(state, path, &baselineProcessor); });
     state.counters["devices"] = devices;
     state.counters["teardown_ns"] = teardown / double(state.iterations());
+    state.counters["processor_ns"] = processor / double(state.iterations());
+    state.counters["baseline_processor_ns"] = baselineProcessor / double(state.iterations());
     state.counters["file_bytes"] = double(QFileInfo(path).size());
 }
 

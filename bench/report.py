@@ -99,8 +99,16 @@ def main():
         a, b, r = pair(name)
         judged = n >= 100000
         teardown = counters["median"][name].get("teardown_ns", 0)
+        processor = counters["median"][name].get("processor_ns", 0)
+        baseline_processor = counters["median"][name].get("baseline_processor_ns", 0)
         cost = "Load and first Device::allDevices() (fresh thread) vs QXmlStreamReader tokenisation"
-        value = "%.2f (teardown after it: %s)" % (r, fmt_time(teardown))
+        value = "%.2f (teardown after it: %s" % (r, fmt_time(teardown))
+        if processor and baseline_processor:
+            # The loader tokenises beside the calling thread: its processor time says what both
+            # threads took together.
+            value += "; processor time %s vs %s: %.2f" % (fmt_time(processor), fmt_time(baseline_processor),
+                                                           processor / baseline_processor)
+        value += ")"
         if judged:
             row(cost, "{:,}".format(n), fmt_time(a), fmt_time(b), value, "≤ 1.3", r <= 1.3)
         else:
