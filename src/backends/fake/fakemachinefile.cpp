@@ -249,7 +249,7 @@ void FakeMachineFile::Visitor::repeatedKey(const QString &, Position, Position)
 {
 }
 
-void FakeMachineFile::Visitor::deviceEnds(const QString &, const QMap<QString, QVariant> &)
+void FakeMachineFile::Visitor::deviceEnds(const QString &)
 {
 }
 
@@ -272,15 +272,21 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
             : m_visit(visit)
         {
         }
-        void deviceEnds(const QString &udi, const QMap<QString, QVariant> &properties) override
+        void property(const QString &key, bool, const QString &value, Position) override
         {
-            if (!properties.isEmpty()) {
-                m_visit(udi, properties);
+            m_properties.insert(key, QVariant(value));
+        }
+        void deviceEnds(const QString &udi) override
+        {
+            if (!m_properties.isEmpty()) {
+                m_visit(udi, m_properties);
             }
+            m_properties.clear();
         }
 
     private:
         const DeviceVisitor &m_visit;
+        QMap<QString, QVariant> m_properties;
     } devices(visit);
     return read(content, devices, refusal);
 }
@@ -318,39 +324,154 @@ namespace
 {
 // Where start tags begin, for a visitor that wants positions: the reader knows where a token
 // ends, not where it began (it may have read ahead); a start tag begins at the last "<" before
-// its end, since "<" cannot occur inside a tag.
+// its end, since "<" cannot occur inside a tag. The text is decoded a piece at a time as the
+// reader moves on, keeping only the line and the last "<" seen, not a copy of the whole text.
 class TagPositions
 {
 public:
     TagPositions(const QByteArray &content, const QString &declaredEncoding)
-        : m_text(decode(content, declaredEncoding))
+        : m_content(content)
+        , m_codec(codecOf(content, declaredEncoding))
     {
-        m_lineStarts.append(0);
-        for (int i = 0; i < m_text.size(); ++i) {
-            const bool lineFeed = m_text.at(i) == QLatin1Char('\n');
-            const bool loneReturn = m_text.at(i) == QLatin1Char('\r') && (i + 1 == m_text.size() || m_text.at(i + 1) != QLatin1Char('\n'));
-            if (lineFeed || loneReturn) {
-                m_lineStarts.append(i + 1);
-            }
-        }
+        restart();
     }
 
-    FakeMachineFile::Position startOfTagEndingAt(qint64 end) const
+    FakeMachineFile::Position startOfTagEndingAt(qint64 end)
     {
-        const int offset = qMax(0, m_text.lastIndexOf(QLatin1Char('<'), int(qMin<qint64>(end, m_text.size())) - 1));
-        const int line = int(std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), offset) - m_lineStarts.cbegin());
-        return {line, offset - m_lineStarts.at(line - 1) + 1};
+        if (end < m_offset) {
+            restart(); // the reader never moves back; should it, the answer stays right
+        }
+        while (m_offset < end) {
+            if (m_at == m_piece.size() && !decodeMore()) {
+                break;
+            }
+            const int stop = int(qMin<qint64>(m_piece.size(), m_at + (end - m_offset)));
+            const QChar *text = m_piece.constData();
+            for (int i = m_at; i < stop; ++i) {
+                const ushort c = text[i].unicode();
+                if (c == '<') {
+                    m_lastTag = {m_line, int(m_offset + (i - m_at) - m_lineStart + 1)};
+                } else if (c == '\n' || c == '\r') {
+                    // A lone carriage return ends a line too; one followed by a line feed is
+                    // counted once, the line starting after the feed.
+                    if (c == '\r' || !m_afterReturn) {
+                        ++m_line;
+                    }
+                    m_lineStart = m_offset + (i - m_at) + 1;
+                }
+                m_afterReturn = c == '\r';
+            }
+            m_offset += stop - m_at;
+            m_at = stop;
+        }
+        return m_lastTag;
     }
 
 private:
-    const QString m_text;
-    QVector<int> m_lineStarts;
+    void restart()
+    {
+        m_decoder.reset(m_codec->makeDecoder());
+        m_read = 0;
+        m_piece.clear();
+        m_at = 0;
+        m_offset = 0;
+        m_line = 1;
+        m_lineStart = 0;
+        m_afterReturn = false;
+        m_lastTag = {1, 1};
+    }
+
+    bool decodeMore()
+    {
+        enum { pieceSize = 1 << 16 };
+        while (m_read < m_content.size()) {
+            const int length = qMin(int(pieceSize), m_content.size() - m_read);
+            m_piece = m_decoder->toUnicode(m_content.constData() + m_read, length);
+            m_read += length;
+            m_at = 0;
+            if (!m_piece.isEmpty()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const QByteArray m_content;
+    QTextCodec *const m_codec;
+    QScopedPointer<QTextDecoder> m_decoder;
+    int m_read;        // bytes decoded
+    QString m_piece;   // the text decoded last
+    int m_at;          // in m_piece: the next character to scan
+    qint64 m_offset;   // characters scanned
+    int m_line;        // of the next character
+    qint64 m_lineStart;
+    bool m_afterReturn;
+    FakeMachineFile::Position m_lastTag;
+};
+
+// The keys the current device element has given, and where (no position for a visitor that
+// wants none). A device gives a few, looked through in turn; one of very many keys has them in
+// a hash, so that it is no quadratic walk.
+class GivenKeys
+{
+public:
+    // Records @p key as given at @p at; true, with where it was given last, when it was before.
+    bool give(const QString &key, FakeMachineFile::Position at, FakeMachineFile::Position *earlier)
+    {
+        if (m_many.isEmpty()) {
+            for (Given &given : m_few) {
+                if (given.key == key) {
+                    *earlier = given.at;
+                    given.at = at;
+                    return true;
+                }
+            }
+            if (m_few.size() < fewKeys) {
+                m_few.append({key, at});
+                return false;
+            }
+            for (const Given &given : qAsConst(m_few)) {
+                m_many.insert(given.key, given.at);
+            }
+        }
+        const auto known = m_many.find(key);
+        if (known != m_many.end()) {
+            *earlier = known.value();
+            known.value() = at;
+            return true;
+        }
+        m_many.insert(key, at);
+        return false;
+    }
+
+    void clear()
+    {
+        m_few.resize(0); // keeps its room for the next device
+        m_many.clear();
+    }
+
+private:
+    enum { fewKeys = 16 };
+    struct Given {
+        QString key;
+        FakeMachineFile::Position at;
+    };
+    QVector<Given> m_few;
+    QHash<QString, FakeMachineFile::Position> m_many;
 };
 }
 
 bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal *refusal)
 {
-    return read(content, visitor, nullptr, refusal);
+    if (read(content, visitor, nullptr, nullptr)) {
+        return true;
+    }
+    if (!refusal) {
+        return false;
+    }
+    // As readProperties() does: the reason comes from reading it whole.
+    Visitor nobody;
+    return read(content, nobody, nullptr, refusal);
 }
 
 bool FakeMachineFile::readProperties(const QByteArray &content, const PropertiesVisitor &visit, Refusal *refusal)
@@ -367,13 +488,15 @@ bool FakeMachineFile::readProperties(const QByteArray &content, const Properties
 bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const PropertiesVisitor *compact, Refusal *refusal)
 {
     // Given the bytes, the stream reader decodes the whole file into one string before its
-    // first token; through a device it decodes a block at a time, which is faster by a fifth.
+    // first token; through a device it decodes a block at a time, which is faster by a fifth
+    // and holds no second copy of the file. Read whole only to word a refusal.
+    const bool inBlocks = compact || !refusal;
     QBuffer blocks;
-    if (compact) {
+    if (inBlocks) {
         blocks.setData(content);
         blocks.open(QIODevice::ReadOnly);
     }
-    const QScopedPointer<QXmlStreamReader> readerOfBlocks(compact ? new QXmlStreamReader(&blocks) : new QXmlStreamReader(content));
+    const QScopedPointer<QXmlStreamReader> readerOfBlocks(inBlocks ? new QXmlStreamReader(&blocks) : new QXmlStreamReader(content));
     QXmlStreamReader &reader = *readerOfBlocks;
     reader.setNamespaceProcessing(false);
     auto refuse = [&reader, refusal](const QString &reason) {
@@ -392,7 +515,6 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
     QString udi;
     QString key;
     QString value;
-    QMap<QString, QVariant> properties;
     // Keys repeat on every device: one copy of each serves them all. Found without making a
     // string: a short-lived one per property would leave a hole between the devices' own
     // blocks, which listings then walk across more cache lines.
@@ -416,14 +538,27 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
     // hears of the elements only.
     QScopedPointer<FakeDeviceProperties::Builder> builder(compact ? new FakeDeviceProperties::Builder : nullptr);
 
-    // Only for a visitor that wants them: where each element begins, the names of the open
-    // elements, and where each key of the current device was given.
+    GivenKeys givenKeys;
+    // Only for a visitor that wants them: where each element begins, and the names of the open
+    // elements (the few names a file uses made once).
     const bool positioned = visitor.wantsPositions();
     QScopedPointer<TagPositions> tags;
     QStringList open;
+    QVector<QString> names;
+    auto pooledName = [&names](QStringRef name) {
+        for (const QString &known : qAsConst(names)) {
+            if (known == name) {
+                return known;
+            }
+        }
+        const QString made = name.toString();
+        if (names.size() < 16) {
+            names.append(made);
+        }
+        return made;
+    };
     Position propertyAt;
     bool keyGiven = false;
-    QHash<QString, Position> keyPositions;
     auto startOfTag = [&]() {
         if (!positioned) {
             return Position();
@@ -492,7 +627,7 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
                 visitor.ignoredElement(name.toString(), depth, open.isEmpty() ? QString() : open.last(), inDevice, startOfTag());
             }
             if (positioned) {
-                open.append(name.toString());
+                open.append(pooledName(name));
             }
             break;
         }
@@ -515,26 +650,17 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
             } else if (depth == PropertyLevel && inProperty) {
                 inProperty = false;
                 visitor.property(key, keyGiven, value, propertyAt);
-                const int known = properties.size();
-                properties.insert(key, QVariant(value));
-                if (properties.size() == known) {
-                    Position earlier;
-                    if (positioned) {
-                        earlier = keyPositions.value(key);
-                    }
+                Position earlier;
+                if (givenKeys.give(key, propertyAt, &earlier)) {
                     visitor.repeatedKey(key, propertyAt, earlier);
-                }
-                if (positioned) {
-                    keyPositions.insert(key, propertyAt);
                 }
             } else if (depth == DeviceLevel && inDevice) {
                 inDevice = false;
                 if (builder && !builder->isEmpty()) {
                     (*compact)(udi, builder->take(udi));
                 }
-                visitor.deviceEnds(udi, properties);
-                properties.clear();
-                keyPositions.clear();
+                visitor.deviceEnds(udi);
+                givenKeys.clear();
             }
             if (positioned && !inProperty) {
                 open.removeLast();
