@@ -520,18 +520,33 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
     // blocks, which listings then walk across more cache lines.
     QVector<QString> keys;
     QSet<QString> moreKeys; // beyond the few that machine files use
-    auto pooledKey = [&keys, &moreKeys](QStringRef name) {
-        for (const QString &known : qAsConst(keys)) {
-            if (known == name) {
-                return known;
+    // Devices of a kind give their keys in the same order: the key that came after the last
+    // one the time before is tried first.
+    QVector<int> keyAfter;
+    int lastKey = -1;
+    auto pooledKey = [&keys, &moreKeys, &keyAfter, &lastKey](QStringRef name) {
+        const int guess = lastKey >= 0 ? keyAfter.at(lastKey) : -1;
+        int found = guess >= 0 && keys.at(guess) == name ? guess : -1;
+        for (int k = 0; found < 0 && k < keys.size(); ++k) {
+            if (keys.at(k) == name) {
+                found = k;
             }
         }
-        QString key = name.isNull() ? QString() : copied(name);
-        if (keys.size() < 64) {
+        if (found < 0) {
+            const QString key = name.isNull() ? QString() : copied(name);
+            if (keys.size() == 64) {
+                lastKey = -1;
+                return *moreKeys.insert(key);
+            }
+            found = keys.size();
             keys.append(key);
-            return key;
+            keyAfter.append(-1);
         }
-        return *moreKeys.insert(key);
+        if (lastKey >= 0) {
+            keyAfter[lastKey] = found;
+        }
+        lastKey = found;
+        return keys.at(found);
     };
 
     // For a compact reader, the properties go straight into the device's form, and the visitor
