@@ -346,20 +346,10 @@ public:
                 break;
             }
             const int stop = int(qMin<qint64>(m_piece.size(), m_at + (end - m_offset)));
-            const QChar *text = m_piece.constData();
-            for (int i = m_at; i < stop; ++i) {
-                const ushort c = text[i].unicode();
-                if (c == '<') {
-                    m_lastTag = {m_line, int(m_offset + (i - m_at) - m_lineStart + 1)};
-                } else if (c == '\n' || c == '\r') {
-                    // A lone carriage return ends a line too; one followed by a line feed is
-                    // counted once, the line starting after the feed.
-                    if (c == '\r' || !m_afterReturn) {
-                        ++m_line;
-                    }
-                    m_lineStart = m_offset + (i - m_at) + 1;
-                }
-                m_afterReturn = c == '\r';
+            if (m_plainPiece && !m_afterReturn) {
+                scanPlain(stop);
+            } else {
+                scanEach(stop);
             }
             m_offset += stop - m_at;
             m_at = stop;
@@ -368,11 +358,59 @@ public:
     }
 
 private:
+    qint64 offsetOf(int i) const { return m_offset + (i - m_at); }
+
+    // Up to @p stop in a piece without carriage returns: the last "<" looked for backwards, the
+    // line feeds with the string search, rather than a test of every character.
+    void scanPlain(int stop)
+    {
+        const QStringView piece(m_piece);
+        int tag = stop - 1;
+        while (tag >= m_at && piece.at(tag) != QLatin1Char('<')) {
+            --tag;
+        }
+        auto countLines = [&](int from, int to) {
+            const QStringView part = piece.mid(from, to - from);
+            for (qsizetype i = part.indexOf(QLatin1Char('\n')); i >= 0; i = part.indexOf(QLatin1Char('\n'), i + 1)) {
+                ++m_line;
+                m_lineStart = offsetOf(from + int(i)) + 1;
+            }
+        };
+        if (tag >= m_at) {
+            countLines(m_at, tag);
+            m_lastTag = {m_line, int(offsetOf(tag) - m_lineStart + 1)};
+            countLines(tag + 1, stop);
+        } else {
+            countLines(m_at, stop);
+        }
+    }
+
+    void scanEach(int stop)
+    {
+        const QChar *text = m_piece.constData();
+        for (int i = m_at; i < stop; ++i) {
+            const ushort c = text[i].unicode();
+            if (c == '<') {
+                m_lastTag = {m_line, int(offsetOf(i) - m_lineStart + 1)};
+            } else if (c == '\n' || c == '\r') {
+                // A lone carriage return ends a line too; one followed by a line feed is
+                // counted once, the line starting after the feed.
+                if (c == '\r' || !m_afterReturn) {
+                    ++m_line;
+                }
+                m_lineStart = offsetOf(i) + 1;
+            }
+            m_afterReturn = c == '\r';
+        }
+    }
+
+private:
     void restart()
     {
         m_decoder.reset(m_codec->makeDecoder());
         m_read = 0;
         m_piece.clear();
+        m_plainPiece = true;
         m_at = 0;
         m_offset = 0;
         m_line = 1;
@@ -389,6 +427,7 @@ private:
             m_piece = m_decoder->toUnicode(m_content.constData() + m_read, length);
             m_read += length;
             m_at = 0;
+            m_plainPiece = !m_piece.contains(QLatin1Char('\r'));
             if (!m_piece.isEmpty()) {
                 return true;
             }
@@ -401,6 +440,7 @@ private:
     QScopedPointer<QTextDecoder> m_decoder;
     int m_read;        // bytes decoded
     QString m_piece;   // the text decoded last
+    bool m_plainPiece; // without carriage returns
     int m_at;          // in m_piece: the next character to scan
     qint64 m_offset;   // characters scanned
     int m_line;        // of the next character
