@@ -360,29 +360,37 @@ public:
 private:
     qint64 offsetOf(int i) const { return m_offset + (i - m_at); }
 
-    // Up to @p stop in a piece without carriage returns: the last "<" looked for backwards, the
-    // line feeds with the string search, rather than a test of every character.
+    // Up to @p stop in a piece without carriage returns: only "<" and line feeds count, looked
+    // at in locals (the members, written for every character, cost more than the test).
     void scanPlain(int stop)
     {
-        const QStringView piece(m_piece);
-        int tag = stop - 1;
-        while (tag >= m_at && piece.at(tag) != QLatin1Char('<')) {
-            --tag;
-        }
-        auto countLines = [&](int from, int to) {
-            const QStringView part = piece.mid(from, to - from);
-            for (qsizetype i = part.indexOf(QLatin1Char('\n')); i >= 0; i = part.indexOf(QLatin1Char('\n'), i + 1)) {
-                ++m_line;
-                m_lineStart = offsetOf(from + int(i)) + 1;
+        const QChar *text = m_piece.constData();
+        int line = m_line;
+        int lineStartAt = -1; // in the piece, when a line feed was seen
+        int tag = -1;
+        int tagLine = 0;
+        int tagLineStartAt = -1;
+        for (int i = m_at; i < stop; ++i) {
+            const ushort c = text[i].unicode();
+            if (c <= '<') {
+                if (c == '<') {
+                    tag = i;
+                    tagLine = line;
+                    tagLineStartAt = lineStartAt;
+                } else if (c == '\n') {
+                    ++line;
+                    lineStartAt = i + 1;
+                }
             }
-        };
-        if (tag >= m_at) {
-            countLines(m_at, tag);
-            m_lastTag = {m_line, int(offsetOf(tag) - m_lineStart + 1)};
-            countLines(tag + 1, stop);
-        } else {
-            countLines(m_at, stop);
         }
+        if (tag >= 0) {
+            const qint64 tagLineStart = tagLineStartAt >= 0 ? offsetOf(tagLineStartAt) : m_lineStart;
+            m_lastTag = {tagLine, int(offsetOf(tag) - tagLineStart + 1)};
+        }
+        if (lineStartAt >= 0) {
+            m_lineStart = offsetOf(lineStartAt);
+        }
+        m_line = line;
     }
 
     void scanEach(int stop)
