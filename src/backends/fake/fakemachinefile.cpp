@@ -458,54 +458,47 @@ private:
 };
 
 // The keys the current device element has given, and where (no position for a visitor that
-// wants none). A device gives a few, looked through in turn; one of very many keys has them in
-// a hash, so that it is no quadratic walk.
+// wants none). A key of the reader's pool is known by its place there, one bit each; any other
+// goes into a hash.
 class GivenKeys
 {
 public:
-    // Records @p key as given at @p at; true, with where it was given last, when it was before.
-    bool give(const QString &key, FakeMachineFile::Position at, FakeMachineFile::Position *earlier)
+    enum { pooled = 64 };
+
+    // Records @p key (at @p pool in the pool, or -1) as given at @p at; true, with where it was
+    // given last, when it was before.
+    bool give(const QString &key, int pool, FakeMachineFile::Position at, FakeMachineFile::Position *earlier)
     {
-        if (m_many.isEmpty()) {
-            for (Given &given : m_few) {
-                if (given.key == key) {
-                    *earlier = given.at;
-                    given.at = at;
-                    return true;
-                }
+        if (pool >= 0) {
+            const quint64 bit = quint64(1) << pool;
+            const bool before = (m_given & bit) != 0;
+            if (before) {
+                *earlier = m_at[pool];
             }
-            if (m_few.size() < fewKeys) {
-                m_few.append({key, at});
-                return false;
-            }
-            for (const Given &given : qAsConst(m_few)) {
-                m_many.insert(given.key, given.at);
-            }
+            m_given |= bit;
+            m_at[pool] = at;
+            return before;
         }
-        const auto known = m_many.find(key);
-        if (known != m_many.end()) {
+        const auto known = m_others.find(key);
+        if (known != m_others.end()) {
             *earlier = known.value();
             known.value() = at;
             return true;
         }
-        m_many.insert(key, at);
+        m_others.insert(key, at);
         return false;
     }
 
     void clear()
     {
-        m_few.resize(0); // keeps its room for the next device
-        m_many.clear();
+        m_given = 0;
+        m_others.clear();
     }
 
 private:
-    enum { fewKeys = 16 };
-    struct Given {
-        QString key;
-        FakeMachineFile::Position at;
-    };
-    QVector<Given> m_few;
-    QHash<QString, FakeMachineFile::Position> m_many;
+    quint64 m_given = 0;
+    FakeMachineFile::Position m_at[pooled];
+    QHash<QString, FakeMachineFile::Position> m_others;
 };
 }
 
@@ -569,7 +562,8 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
     QVector<QString> keys;
     QSet<QString> moreKeys; // beyond the few that machine files use
     // Devices of a kind give their keys in the same order: the key that came after the last
-    // one the time before is tried first.
+    // one the time before is tried first. lastKey is the place in the pool of the key found
+    // last, -1 for one beyond the pool.
     QVector<int> keyAfter;
     int lastKey = -1;
     auto pooledKey = [&keys, &moreKeys, &keyAfter, &lastKey](QStringRef name) {
@@ -582,7 +576,7 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
         }
         if (found < 0) {
             const QString key = name.isNull() ? QString() : copied(name);
-            if (keys.size() == 64) {
+            if (keys.size() == GivenKeys::pooled) {
                 lastKey = -1;
                 return *moreKeys.insert(key);
             }
@@ -622,6 +616,7 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
     };
     Position propertyAt;
     bool keyGiven = false;
+    int keyInPool = -1;
     auto startOfTag = [&]() {
         if (!positioned) {
             return Position();
@@ -682,6 +677,7 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
                     builder->beginValue(attributes.value(QLatin1String("key")));
                 } else {
                     key = pooledKey(attributes.value(QLatin1String("key")));
+                    keyInPool = lastKey;
                     value = QString(QLatin1String("")); // an empty value is an empty string, not a null one
                     keyGiven = attributes.hasAttribute(QLatin1String("key"));
                     propertyAt = startOfTag();
@@ -714,7 +710,7 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
                 inProperty = false;
                 visitor.property(key, keyGiven, value, propertyAt);
                 Position earlier;
-                if (givenKeys.give(key, propertyAt, &earlier)) {
+                if (givenKeys.give(key, keyInPool, propertyAt, &earlier)) {
                     visitor.repeatedKey(key, propertyAt, earlier);
                 }
             } else if (depth == DeviceLevel && inDevice) {
