@@ -293,6 +293,13 @@ void TestHardelCheck::positionsAndWording_data()
         << QStringLiteral("key \"name\" is repeated: this value replaces the one at line 4");
     QTest::addRow("repeated among many keys") << machine(device("a", keys + "\n    " + prop("k3", "w"))) << 44 << 5
                                               << QStringLiteral("key \"k3\" is repeated: this value replaces the one at line 7");
+    QByteArray moreKeys; // more keys than the reader pools
+    for (int i = 0; i < 80; ++i) {
+        moreKeys += "\n    " + prop(QByteArray("m" + QByteArray::number(i)).constData(), "v");
+    }
+    QTest::addRow("repeated beyond the pooled keys")
+        << machine(device("a", moreKeys + "\n    " + prop("m70", "w") + "\n    " + prop("m70", "x"))) << 85 << 5
+        << QStringLiteral("key \"m70\" is repeated: this value replaces the one at line 84");
     QTest::addRow("device inside another element")
         << machine("  <group>\n    <other/>\n" + device("a", prop("name", "A")) + "  </group>\n") << 5 << 3
         << QStringLiteral("device element inside <group> is not read: device elements must be children of the document element");
