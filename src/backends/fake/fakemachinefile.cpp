@@ -237,6 +237,11 @@ bool FakeMachineFile::Visitor::wantsPositions() const
     return false;
 }
 
+bool FakeMachineFile::Visitor::wantsValue(const QString &)
+{
+    return true;
+}
+
 void FakeMachineFile::Visitor::deviceBegins(const QString &, bool, Position)
 {
 }
@@ -617,6 +622,7 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
     Position propertyAt;
     bool keyGiven = false;
     int keyInPool = -1;
+    bool valueWanted = true;
     auto startOfTag = [&]() {
         if (!positioned) {
             return Position();
@@ -679,6 +685,7 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
                     key = pooledKey(attributes.value(QLatin1String("key")));
                     keyInPool = lastKey;
                     value = QString(QLatin1String("")); // an empty value is an empty string, not a null one
+                    valueWanted = visitor.wantsValue(key);
                     keyGiven = attributes.hasAttribute(QLatin1String("key"));
                     propertyAt = startOfTag();
                 }
@@ -694,7 +701,7 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, const Pr
             // Text, CDATA and white space alike, at any depth inside the property.
             if (inProperty && builder) {
                 builder->append(reader.text());
-            } else if (inProperty) {
+            } else if (inProperty && valueWanted) {
                 if (value.isEmpty()) {
                     value = copied(reader.text());
                 } else {

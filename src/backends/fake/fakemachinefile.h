@@ -107,6 +107,9 @@ public:
         /// A property of the device being read; @p hasKey is false when it has no "key"
         /// attribute (the key is then empty).
         virtual void property(const QString &key, bool hasKey, const QString &value, Position at);
+        /// Asked as a property element with @p key begins, before property() reports it: when
+        /// false, its value is not gathered and property() gives it as empty.
+        virtual bool wantsValue(const QString &key);
         /// The property just reported gives @p key again: its value replaces the one at @p earlier.
         virtual void repeatedKey(const QString &key, Position at, Position earlier);
         /// The device element ends. What the loader keeps of it is the properties reported since
