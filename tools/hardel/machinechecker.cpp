@@ -144,6 +144,8 @@ public:
     QStringList loadedUdis() const;
 
     bool wantsPositions() const override { return true; }
+    // The answer holds for the property() call that follows.
+    bool wantsValue(const QString &key) override { return m_valueWanted = isCheckedKey(key); }
     void deviceBegins(const QString &udi, bool hasUdi, Position at) override
     {
         m_devices.append({udi, hasUdi, at, 0, {}});
@@ -156,7 +158,7 @@ public:
         }
         DeviceRecord &record = m_devices.last();
         ++record.propertyCount;
-        if (!isCheckedKey(key)) {
+        if (!m_valueWanted) {
             return;
         }
         for (PropertyRecord &earlier : record.checked) {
@@ -190,6 +192,7 @@ public:
 
 private:
     QVector<DeviceRecord> m_devices;
+    bool m_valueWanted = false;
 
     void checkInterfaces(const DeviceRecord &device, Offered *offered);
     void checkWords(const DeviceRecord &device, Offered offered);
