@@ -434,7 +434,7 @@ private:
 
     bool decodeMore()
     {
-        enum { pieceSize = 1 << 16 };
+        enum { pieceSize = 1 << 13 }; // its text stays in the first-level cache while it is scanned
         while (m_read < m_content.size()) {
             const int length = qMin(int(pieceSize), m_content.size() - m_read);
             m_piece = m_decoder->toUnicode(m_content.constData() + m_read, length);
