@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <type_traits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -375,7 +379,31 @@ private:
         int tag = -1;
         int tagLine = 0;
         int tagLineStartAt = -1;
-        for (int i = m_at; i < stop; ++i) {
+        int i = m_at;
+#ifdef __SSE2__
+        // Eight characters at a time; most hold neither.
+        const __m128i opens = _mm_set1_epi16('<');
+        const __m128i feeds = _mm_set1_epi16('\n');
+        for (; i + 8 <= stop; i += 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+            const uint tagBits = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, opens)));
+            uint found = tagBits | uint(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, feeds)));
+            while (found) { // two bits per character, in the text's order
+                const uint bit = qCountTrailingZeroBits(found);
+                const int at = i + int(bit / 2);
+                if (tagBits & (1u << bit)) {
+                    tag = at;
+                    tagLine = line;
+                    tagLineStartAt = lineStartAt;
+                } else {
+                    ++line;
+                    lineStartAt = at + 1;
+                }
+                found &= ~(3u << bit);
+            }
+        }
+#endif
+        for (; i < stop; ++i) {
             const ushort c = text[i].unicode();
             if (c <= '<') {
                 if (c == '<') {
