@@ -268,6 +268,9 @@ void TestHardelCheck::positionsAndWording_data()
     QTest::addRow("Latin-1 declared") << ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<machine>\n"
                                           + device("a", prop("name", "\xe9\xe9") + bad) + "</machine>\n")
                                       << 3 << 44 + 32 + 2 + 1 << badMessage;
+    QTest::addRow("start tag over two lines")
+        << machine("  <device udi=\"/org/brunto/hardel/fakehw/a\">\n    <property\n      key=\"interfaces\">block</property></device>\n")
+        << 4 << 5 << badMessage;
     QTest::addRow("CR LF and lone CR line ends")
         << QByteArray("<?xml version=\"1.0\"?>\r\n<machine>\r\n  <device udi=\"/org/brunto/hardel/fakehw/a\">\r\r\n   " + bad
                       + "</device>\r</machine>\r\n")
