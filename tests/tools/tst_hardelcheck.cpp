@@ -40,6 +40,8 @@ private Q_SLOTS:
     void problems_data();
     void problems();
     void textReport();
+    void positionsAndWording_data();
+    void positionsAndWording();
     void unreadable_data();
     void unreadable();
 
@@ -245,6 +247,83 @@ void TestHardelCheck::textReport()
         file + QStringLiteral(": 2 problems"),
     };
     QCOMPARE(run.outLines(), expected);
+}
+
+void TestHardelCheck::positionsAndWording_data()
+{
+    // Columns count the characters of the decoded text (UTF-16 units), not bytes; lines end at a
+    // line feed, a carriage return and line feed, or a lone carriage return.
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("message"); // of the last problem, in file order
+
+    const QByteArray bad = prop("interfaces", "block");
+    const QString badMessage = QStringLiteral("\"block\" is no interface name; letter case counts: did you mean \"Block\"?");
+
+    // "  <device udi=\"/org/brunto/hardel/fakehw/a\">" is 44 characters; a property of "name"
+    // adds 32 and its value.
+    QTest::addRow("after two and four bytes of UTF-8") << machine(device("a", prop("name", "\xc3\xa9\xf0\x9d\x84\x9e") + bad)) << 3
+                                                   << 44 + 32 + 3 + 1 << badMessage;
+    QTest::addRow("Latin-1 declared") << ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<machine>\n"
+                                          + device("a", prop("name", "\xe9\xe9") + bad) + "</machine>\n")
+                                      << 3 << 44 + 32 + 2 + 1 << badMessage;
+    QTest::addRow("start tag over two lines")
+        << machine("  <device udi=\"/org/brunto/hardel/fakehw/a\">\n    <property\n      key=\"interfaces\">block</property></device>\n")
+        << 4 << 5 << badMessage;
+    QTest::addRow("CR LF and lone CR line ends")
+        << QByteArray("<?xml version=\"1.0\"?>\r\n<machine>\r\n  <device udi=\"/org/brunto/hardel/fakehw/a\">\r\r\n   " + bad
+                      + "</device>\r</machine>\r\n")
+        << 5 << 4 << badMessage;
+
+    // Far past the first blocks the reader and the checker decode, with wide characters on
+    // every line before.
+    QByteArray many;
+    for (int i = 0; i < 3000; ++i) {
+        many += device(QByteArray("d" + QByteArray::number(i)).constData(), prop("name", "\xf0\x9d\x84\x9e \xc3\xa9"));
+    }
+    QTest::addRow("past the first blocks") << machine(many + device("z", prop("name", "Z") + bad)) << 3003 << 44 + 32 + 1 + 1
+                                           << badMessage;
+
+    // The earlier element a repeated key replaces is the last one before it, among a few keys
+    // and among many.
+    QByteArray keys;
+    for (int i = 0; i < 40; ++i) {
+        keys += "\n    " + prop(QByteArray("k" + QByteArray::number(i)).constData(), "v");
+    }
+    QTest::addRow("repeated among a few keys")
+        << machine(device("a", prop("name", "A") + "\n    " + prop("name", "B") + "\n    " + prop("name", "C"))) << 5 << 5
+        << QStringLiteral("key \"name\" is repeated: this value replaces the one at line 4");
+    QTest::addRow("repeated among many keys") << machine(device("a", keys + "\n    " + prop("k3", "w"))) << 44 << 5
+                                              << QStringLiteral("key \"k3\" is repeated: this value replaces the one at line 7");
+    QByteArray moreKeys; // more keys than the reader pools
+    for (int i = 0; i < 80; ++i) {
+        moreKeys += "\n    " + prop(QByteArray("m" + QByteArray::number(i)).constData(), "v");
+    }
+    QTest::addRow("repeated beyond the pooled keys")
+        << machine(device("a", moreKeys + "\n    " + prop("m70", "w") + "\n    " + prop("m70", "x"))) << 85 << 5
+        << QStringLiteral("key \"m70\" is repeated: this value replaces the one at line 84");
+    QTest::addRow("device inside another element")
+        << machine("  <group>\n    <other/>\n" + device("a", prop("name", "A")) + "  </group>\n") << 5 << 3
+        << QStringLiteral("device element inside <group> is not read: device elements must be children of the document element");
+}
+
+void TestHardelCheck::positionsAndWording()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, message);
+
+    const HardelRun run = check(xml, true);
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QString());
+    const QJsonArray problems = QJsonDocument::fromJson(run.out.toUtf8()).object().value(QStringLiteral("problems")).toArray();
+    QVERIFY2(!problems.isEmpty(), qPrintable(run.out));
+    const QJsonObject problem = problems.last().toObject();
+    QCOMPARE(problem.value(QStringLiteral("message")).toString(), message);
+    QCOMPARE(problem.value(QStringLiteral("line")).toInt(), line);
+    QCOMPARE(problem.value(QStringLiteral("column")).toInt(), column);
 }
 
 void TestHardelCheck::unreadable_data()

@@ -214,21 +214,21 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
 
 void DeviceTree::writeIdentity(JsonWriter &json, const Device &device)
 {
-    json.key(QStringLiteral("udi"));
+    json.plainKey(QLatin1String("udi"));
     json.value(device.udi());
-    json.key(QStringLiteral("parentUdi"));
+    json.plainKey(QLatin1String("parentUdi"));
     json.value(device.parentUdi());
-    json.key(QStringLiteral("product"));
+    json.plainKey(QLatin1String("product"));
     json.value(device.product());
-    json.key(QStringLiteral("vendor"));
+    json.plainKey(QLatin1String("vendor"));
     json.value(device.vendor());
-    json.key(QStringLiteral("description"));
+    json.plainKey(QLatin1String("description"));
     json.value(device.description());
-    json.key(QStringLiteral("icon"));
+    json.plainKey(QLatin1String("icon"));
     json.value(device.icon());
-    json.key(QStringLiteral("emblems"));
+    json.plainKey(QLatin1String("emblems"));
     json.strings(device.emblems());
-    json.key(QStringLiteral("interfaces"));
+    json.plainKey(QLatin1String("interfaces"));
     json.strings(interfaceNames(device));
 }
 
@@ -242,7 +242,7 @@ void DeviceTree::writeJson(JsonWriter &json, bool flat) const
             json.beginObject();
             writeIdentity(json, m_nodes.at(n).device);
             if (!flat) {
-                json.key(QStringLiteral("children"));
+                json.plainKey(QLatin1String("children"));
                 json.beginArray();
             }
         },

@@ -6,6 +6,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QTextStream>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Hardel::Tools;
@@ -23,20 +24,51 @@ JsonWriter::JsonWriter(QTextStream &out)
 
 JsonWriter::~JsonWriter()
 {
-    m_buffer += QLatin1Char('\n');
+    put(QLatin1Char('\n'));
     flush();
 }
 
 void JsonWriter::flush()
 {
-    m_out << m_buffer;
-    m_buffer.resize(0);
+    m_out << QStringView(m_buffer.constData(), m_used);
+    m_used = 0;
 }
 
-void JsonWriter::indent(int level)
+// The text goes into room made beforehand, the size kept apart: appending to a QString checks
+// its room and calls out for every piece, and a device's JSON is made of some fifty pieces.
+QChar *JsonWriter::room(int size)
 {
-    static const QString spaces(4 * deepestIndent, QLatin1Char(' '));
-    m_buffer += spaces.leftRef(4 * qMin(level, deepestIndent));
+    if (m_buffer.size() - m_used < size) {
+        m_buffer.resize(m_used + qMax(size, 2 * flushSize));
+    }
+    QChar *at = m_buffer.data() + m_used;
+    m_used += size;
+    return at;
+}
+
+void JsonWriter::put(QStringView text)
+{
+    std::copy(text.begin(), text.end(), room(int(text.size())));
+}
+
+void JsonWriter::put(QLatin1String text)
+{
+    QChar *at = room(text.size());
+    for (const char c : text) {
+        *at++ = QLatin1Char(c);
+    }
+}
+
+void JsonWriter::put(QLatin1Char c)
+{
+    *room(1) = c;
+}
+
+void JsonWriter::newLine(int level, bool comma)
+{
+    // A comma, the line feed and the indentation of any level, cut from one text.
+    static const QString breaks = QLatin1String(",\n") + QString(4 * deepestIndent, QLatin1Char(' '));
+    put(QStringView(breaks).mid(comma ? 0 : 1, (comma ? 2 : 1) + 4 * qMin(level, deepestIndent)));
 }
 
 void JsonWriter::beginItem()
@@ -49,19 +81,18 @@ void JsonWriter::beginItem()
         return;
     }
     // Each item starts here: the text so far goes out in large pieces, not a stream call per token.
-    if (m_buffer.size() >= flushSize) {
+    if (m_used >= flushSize) {
         flush();
     }
     Level &level = m_levels.last();
-    m_buffer += QLatin1String(level.empty ? "\n" : ",\n");
+    newLine(m_levels.size(), !level.empty);
     level.empty = false;
-    indent(m_levels.size());
 }
 
 void JsonWriter::begin(bool object)
 {
     beginItem();
-    m_buffer += QLatin1Char(object ? '{' : '[');
+    put(QLatin1Char(object ? '{' : '['));
     m_levels.append({object, true});
 }
 
@@ -69,10 +100,9 @@ void JsonWriter::end()
 {
     const Level level = m_levels.takeLast();
     if (!level.empty) {
-        m_buffer += QLatin1Char('\n');
-        indent(m_levels.size());
+        newLine(m_levels.size(), false);
     }
-    m_buffer += QLatin1Char(level.object ? '}' : ']');
+    put(QLatin1Char(level.object ? '}' : ']'));
 }
 
 void JsonWriter::beginObject()
@@ -98,11 +128,12 @@ void JsonWriter::endArray()
 void JsonWriter::writeString(const QString &text)
 {
     if (ValueFormat::quotesOnly(text)) {
-        m_buffer += QLatin1Char('"');
-        m_buffer += text;
-        m_buffer += QLatin1Char('"');
+        QChar *at = room(text.size() + 2);
+        *at++ = QLatin1Char('"');
+        at = std::copy(text.cbegin(), text.cend(), at);
+        *at = QLatin1Char('"');
     } else {
-        m_buffer += ValueFormat::quoted(text);
+        put(ValueFormat::quoted(text));
     }
 }
 
@@ -110,7 +141,21 @@ void JsonWriter::key(const QString &name)
 {
     beginItem();
     writeString(name);
-    m_buffer += QLatin1String(": ");
+    put(QLatin1String(": "));
+    m_afterKey = true;
+}
+
+void JsonWriter::plainKey(QLatin1String name)
+{
+    beginItem();
+    QChar *at = room(name.size() + 3);
+    *at++ = QLatin1Char('"');
+    for (const char c : name) {
+        *at++ = QLatin1Char(c);
+    }
+    *at++ = QLatin1Char('"');
+    *at = QLatin1Char(':');
+    put(QLatin1Char(' '));
     m_afterKey = true;
 }
 
@@ -157,16 +202,16 @@ void JsonWriter::value(const QJsonValue &value)
     beginItem();
     switch (value.type()) {
     case QJsonValue::Bool:
-        m_buffer += QLatin1String(value.toBool() ? "true" : "false");
+        put(QLatin1String(value.toBool() ? "true" : "false"));
         break;
     case QJsonValue::Double: {
         const double d = value.toDouble();
         if (!std::isfinite(d)) {
-            m_buffer += QLatin1String("null");
+            put(QLatin1String("null"));
         } else if (d == std::floor(d) && std::fabs(d) < 9007199254740992.0) {
-            m_buffer += QString::number(qint64(d));
+            put(QString::number(qint64(d)));
         } else {
-            m_buffer += QString::number(d, 'g', 17);
+            put(QString::number(d, 'g', 17));
         }
         break;
     }
@@ -174,7 +219,7 @@ void JsonWriter::value(const QJsonValue &value)
         writeString(value.toString());
         break;
     default:
-        m_buffer += QLatin1String("null");
+        put(QLatin1String("null"));
         break;
     }
 }

@@ -30,6 +30,9 @@ public:
     void endArray();
     /// Names the next value of the current object.
     void key(const QString &name);
+    /// key() for a name of printable ASCII without quotes or backslashes, which it writes as
+    /// it is, without looking for what to escape.
+    void plainKey(QLatin1String name);
     /// A scalar, or an array or object given whole (values of the library are shallow).
     void value(const QJsonValue &value);
     /// A string, as value() writes it.
@@ -44,13 +47,18 @@ private:
     };
     QTextStream &m_out;
     QString m_buffer; // written to m_out in large pieces and when the writer goes
+    int m_used = 0;   // of m_buffer: the rest is room
     QVector<Level> m_levels;
     bool m_afterKey = false;
 
     void beginItem();
     void begin(bool object);
     void end();
-    void indent(int level);
+    void newLine(int level, bool comma);
+    QChar *room(int size);
+    void put(QStringView text);
+    void put(QLatin1String text);
+    void put(QLatin1Char c);
     void writeString(const QString &text);
     void flush();
 };

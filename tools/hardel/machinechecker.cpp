@@ -62,6 +62,39 @@ bool isCheckedKey(const QString &key)
     return keys.contains(key);
 }
 
+// The interface types a device offers, one bit each (every type below 32).
+using Offered = quint32;
+
+bool offers(Offered offered, DeviceInterface::Type type)
+{
+    return type < 32 && (offered & (Offered(1) << type)) != 0;
+}
+
+// Whether simplifying @p text leaves nothing, found without making the simplified copy.
+bool isBlank(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
+// For each word table, in the order of FakeWords::tables(): its key, and the interfaces that
+// read it, made once rather than for every device.
+struct TableReading {
+    QString key;
+    QList<DeviceInterface::Type> readers;
+};
+
+const QVector<TableReading> &tableReadings()
+{
+    static const QVector<TableReading> readings = [] {
+        QVector<TableReading> made;
+        for (const FakeWords::Table &table : FakeWords::tables()) {
+            made.append({QLatin1String(table.key), FakeMachineFile::readersOf(table.interfaceType)});
+        }
+        return made;
+    }();
+    return readings;
+}
+
 QString quote(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -111,6 +144,8 @@ public:
     QStringList loadedUdis() const;
 
     bool wantsPositions() const override { return true; }
+    // The answer holds for the property() call that follows.
+    bool wantsValue(const QString &key) override { return m_valueWanted = isCheckedKey(key); }
     void deviceBegins(const QString &udi, bool hasUdi, Position at) override
     {
         m_devices.append({udi, hasUdi, at, 0, {}});
@@ -123,7 +158,7 @@ public:
         }
         DeviceRecord &record = m_devices.last();
         ++record.propertyCount;
-        if (!isCheckedKey(key)) {
+        if (!m_valueWanted) {
             return;
         }
         for (PropertyRecord &earlier : record.checked) {
@@ -157,9 +192,10 @@ public:
 
 private:
     QVector<DeviceRecord> m_devices;
+    bool m_valueWanted = false;
 
-    void checkInterfaces(const DeviceRecord &device, QSet<DeviceInterface::Type> *offered);
-    void checkWords(const DeviceRecord &device, const QSet<DeviceInterface::Type> &offered);
+    void checkInterfaces(const DeviceRecord &device, Offered *offered);
+    void checkWords(const DeviceRecord &device, Offered offered);
     void checkParents(const QList<const DeviceRecord *> &loaded);
 };
 
@@ -217,23 +253,20 @@ void Checker::checkDevices()
             firstUdi.insert(device.udi, device.position);
         }
 
-        QSet<DeviceInterface::Type> offered;
+        Offered offered = 0;
         checkInterfaces(device, &offered);
         checkWords(device, offered);
     }
     checkParents(loaded);
 }
 
-void Checker::checkInterfaces(const DeviceRecord &device, QSet<DeviceInterface::Type> *offered)
+void Checker::checkInterfaces(const DeviceRecord &device, Offered *offered)
 {
     static const QHash<QString, DeviceInterface::Type> keys = interfaceKeys();
-    offered->insert(DeviceInterface::GenericInterface);
+    static_assert(DeviceInterface::NetworkShare < 32, "every interface type has a bit");
+    *offered |= Offered(1) << DeviceInterface::GenericInterface;
     const PropertyRecord *interfaces = device.property(QStringLiteral("interfaces"));
-    if (!interfaces) {
-        return;
-    }
-    const QString simplified = interfaces->value.simplified();
-    if (simplified.isEmpty()) {
+    if (!interfaces || isBlank(interfaces->value)) {
         return;
     }
     static const QStringList usable = [] {
@@ -249,12 +282,12 @@ void Checker::checkInterfaces(const DeviceRecord &device, QSet<DeviceInterface::
     for (const QString &piece : FakeMachineFile::interfaceNames(interfaces->value)) {
         if (piece.isEmpty()) {
             add(MachineChecker::UnknownInterface, interfaces->position,
-                QStringLiteral("empty interface name in %1: a comma too many").arg(quote(simplified)));
+                QStringLiteral("empty interface name in %1: a comma too many").arg(quote(interfaces->value.simplified())));
             continue;
         }
         const auto type = keys.constFind(piece);
         if (type != keys.constEnd() && type.value() != DeviceInterface::Unknown && type.value() != DeviceInterface::Last) {
-            offered->insert(type.value());
+            *offered |= Offered(1) << type.value();
             continue;
         }
         QString hint = suggestion(piece, usable);
@@ -290,16 +323,19 @@ const QStringList &wordTexts(const FakeWords::Table &table)
     return it == texts.constEnd() ? none : it.value();
 }
 
-void Checker::checkWords(const DeviceRecord &device, const QSet<DeviceInterface::Type> &offered)
+void Checker::checkWords(const DeviceRecord &device, Offered offered)
 {
-    for (const FakeWords::Table &table : FakeWords::tables()) {
-        const PropertyRecord *property = device.property(QLatin1String(table.key));
+    const QList<FakeWords::Table> &tables = FakeWords::tables();
+    const QVector<TableReading> &readings = tableReadings();
+    for (int t = 0; t < tables.size(); ++t) {
+        const FakeWords::Table &table = tables.at(t);
+        const PropertyRecord *property = device.property(readings.at(t).key);
         if (!property) {
             continue;
         }
         DeviceInterface::Type reader = DeviceInterface::Unknown;
-        for (DeviceInterface::Type candidate : FakeMachineFile::readersOf(table.interfaceType)) {
-            if (offered.contains(candidate)) {
+        for (DeviceInterface::Type candidate : readings.at(t).readers) {
+            if (offers(offered, candidate)) {
                 reader = candidate;
                 break;
             }
@@ -307,7 +343,7 @@ void Checker::checkWords(const DeviceRecord &device, const QSet<DeviceInterface:
         if (reader == DeviceInterface::Unknown) {
             continue; // no interface of this device reads the key
         }
-        if (table.rule == FakeWords::SimplifiedCommaList && property->value.simplified().isEmpty()) {
+        if (table.rule == FakeWords::SimplifiedCommaList && isBlank(property->value)) {
             continue; // an empty list is an empty set
         }
         if (table.rule == FakeWords::CommaList && property->value.isEmpty()) {

@@ -85,7 +85,13 @@ int check(const QString &path, bool json, QTextStream &out, QTextStream &err)
     return problems.isEmpty() ? CommandLine::Success : CommandLine::Failure;
 }
 
-int shell(const QCommandLineParser &options, QTextStream &out, QTextStream &err)
+// What the commands built, held until the process leaves (see leave()).
+struct Kept {
+    QScopedPointer<DeviceCommands> commands;
+    QScopedPointer<Shell> session; // with a handle on every device
+};
+
+int shell(const QCommandLineParser &options, QTextStream &out, QTextStream &err, QScopedPointer<Shell> &session)
 {
     const QString script = options.positionalArguments().value(0);
     Shell::Options shellOptions;
@@ -110,11 +116,11 @@ int shell(const QCommandLineParser &options, QTextStream &out, QTextStream &err)
     }
     QTextStream input(&file);
     input.setCodec("UTF-8");
-    Shell session(out, err, shellOptions);
-    return session.run(input, source);
+    session.reset(new Shell(out, err, shellOptions));
+    return session->run(input, source);
 }
 
-int run(QTextStream &out, QTextStream &err, QScopedPointer<DeviceCommands> &commands)
+int run(QTextStream &out, QTextStream &err, Kept &kept)
 {
     // Global options stand before the command; everything after it belongs to the command.
     QCommandLineParser global;
@@ -218,14 +224,14 @@ int run(QTextStream &out, QTextStream &err, QScopedPointer<DeviceCommands> &comm
 
     int status = CommandLine::Success;
     if (name == QLatin1String("shell")) {
-        status = shell(options, out, err);
+        status = shell(options, out, err, kept.session);
     } else if (name == QLatin1String("monitor")) {
         status = Monitor::run(options, out, err);
     } else if (ActionCommands::handles(name)) {
         status = ActionCommands::run(name, options.positionalArguments().constFirst(), out, err);
     } else {
-        commands.reset(new DeviceCommands(out, err, QStringLiteral("hardel %1: ").arg(name)));
-        commands->run(name, options, &status, &error);
+        kept.commands.reset(new DeviceCommands(out, err, QStringLiteral("hardel %1: ").arg(name)));
+        kept.commands->run(name, options, &status, &error);
         out.flush();
         if (status != CommandLine::Success) {
             err << "hardel " << name << ": " << ValueFormat::printable(error) << '\n';
@@ -265,6 +271,6 @@ int main(int argc, char **argv)
     out.setCodec("UTF-8");
     err.setCodec("UTF-8");
     // Here, so that what the commands built is still held when the process leaves.
-    QScopedPointer<DeviceCommands> commands;
-    leave(run(out, err, commands), out, err);
+    Kept kept;
+    leave(run(out, err, kept), out, err);
 }

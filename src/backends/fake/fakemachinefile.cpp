@@ -25,6 +25,10 @@
 #include <vector>
 #include <type_traits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -271,6 +275,11 @@ bool FakeMachineFile::Visitor::wantsPositions() const
     return false;
 }
 
+bool FakeMachineFile::Visitor::wantsValue(const QString &)
+{
+    return true;
+}
+
 void FakeMachineFile::Visitor::deviceBegins(const QString &, bool, Position)
 {
 }
@@ -283,7 +292,7 @@ void FakeMachineFile::Visitor::repeatedKey(const QString &, Position, Position)
 {
 }
 
-void FakeMachineFile::Visitor::deviceEnds(const QString &, const QMap<QString, QVariant> &)
+void FakeMachineFile::Visitor::deviceEnds(const QString &)
 {
 }
 
@@ -356,15 +365,21 @@ bool FakeMachineFile::read(const QByteArray &content, const DeviceVisitor &visit
             : m_visit(visit)
         {
         }
-        void deviceEnds(const QString &udi, const QMap<QString, QVariant> &properties) override
+        void property(const QString &key, bool, const QString &value, Position) override
         {
-            if (!properties.isEmpty()) {
-                m_visit(udi, properties);
+            m_properties.insert(key, QVariant(value));
+        }
+        void deviceEnds(const QString &udi) override
+        {
+            if (!m_properties.isEmpty()) {
+                m_visit(udi, m_properties);
             }
+            m_properties.clear();
         }
 
     private:
         const DeviceVisitor &m_visit;
+        QMap<QString, QVariant> m_properties;
     } devices(visit);
     return read(content, devices, refusal);
 }
@@ -402,33 +417,205 @@ namespace
 {
 // Where start tags begin, for a visitor that wants positions: the reader knows where a token
 // ends, not where it began (it may have read ahead); a start tag begins at the last "<" before
-// its end, since "<" cannot occur inside a tag.
+// its end, since "<" cannot occur inside a tag. The text is decoded a piece at a time as the
+// reader moves on, keeping only the line and the last "<" seen, not a copy of the whole text.
 class TagPositions
 {
 public:
     TagPositions(const QByteArray &content, const QString &declaredEncoding)
-        : m_text(decode(content, declaredEncoding))
+        : m_content(content)
+        , m_codec(codecOf(content, declaredEncoding))
     {
-        m_lineStarts.append(0);
-        for (int i = 0; i < m_text.size(); ++i) {
-            const bool lineFeed = m_text.at(i) == QLatin1Char('\n');
-            const bool loneReturn = m_text.at(i) == QLatin1Char('\r') && (i + 1 == m_text.size() || m_text.at(i + 1) != QLatin1Char('\n'));
-            if (lineFeed || loneReturn) {
-                m_lineStarts.append(i + 1);
-            }
-        }
+        restart();
     }
 
-    FakeMachineFile::Position startOfTagEndingAt(qint64 end) const
+    FakeMachineFile::Position startOfTagEndingAt(qint64 end)
     {
-        const int offset = qMax(0, m_text.lastIndexOf(QLatin1Char('<'), int(qMin<qint64>(end, m_text.size())) - 1));
-        const int line = int(std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), offset) - m_lineStarts.cbegin());
-        return {line, offset - m_lineStarts.at(line - 1) + 1};
+        if (end < m_offset) {
+            restart(); // the reader never moves back; should it, the answer stays right
+        }
+        while (m_offset < end) {
+            if (m_at == m_piece.size() && !decodeMore()) {
+                break;
+            }
+            const int stop = int(qMin<qint64>(m_piece.size(), m_at + (end - m_offset)));
+            if (m_plainPiece && !m_afterReturn) {
+                scanPlain(stop);
+            } else {
+                scanEach(stop);
+            }
+            m_offset += stop - m_at;
+            m_at = stop;
+        }
+        return m_lastTag;
     }
 
 private:
-    const QString m_text;
-    QVector<int> m_lineStarts;
+    qint64 offsetOf(int i) const { return m_offset + (i - m_at); }
+
+    // Up to @p stop in a piece without carriage returns: only "<" and line feeds count, looked
+    // at in locals (the members, written for every character, cost more than the test).
+    void scanPlain(int stop)
+    {
+        const QChar *text = m_piece.constData();
+        int line = m_line;
+        int lineStartAt = -1; // in the piece, when a line feed was seen
+        int tag = -1;
+        int tagLine = 0;
+        int tagLineStartAt = -1;
+        int i = m_at;
+#ifdef __SSE2__
+        // Eight characters at a time; most hold neither.
+        const __m128i opens = _mm_set1_epi16('<');
+        const __m128i feeds = _mm_set1_epi16('\n');
+        for (; i + 8 <= stop; i += 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+            const uint tagBits = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, opens)));
+            uint found = tagBits | uint(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, feeds)));
+            while (found) { // two bits per character, in the text's order
+                const uint bit = qCountTrailingZeroBits(found);
+                const int at = i + int(bit / 2);
+                if (tagBits & (1u << bit)) {
+                    tag = at;
+                    tagLine = line;
+                    tagLineStartAt = lineStartAt;
+                } else {
+                    ++line;
+                    lineStartAt = at + 1;
+                }
+                found &= ~(3u << bit);
+            }
+        }
+#endif
+        for (; i < stop; ++i) {
+            const ushort c = text[i].unicode();
+            if (c <= '<') {
+                if (c == '<') {
+                    tag = i;
+                    tagLine = line;
+                    tagLineStartAt = lineStartAt;
+                } else if (c == '\n') {
+                    ++line;
+                    lineStartAt = i + 1;
+                }
+            }
+        }
+        if (tag >= 0) {
+            const qint64 tagLineStart = tagLineStartAt >= 0 ? offsetOf(tagLineStartAt) : m_lineStart;
+            m_lastTag = {tagLine, int(offsetOf(tag) - tagLineStart + 1)};
+        }
+        if (lineStartAt >= 0) {
+            m_lineStart = offsetOf(lineStartAt);
+        }
+        m_line = line;
+    }
+
+    void scanEach(int stop)
+    {
+        const QChar *text = m_piece.constData();
+        for (int i = m_at; i < stop; ++i) {
+            const ushort c = text[i].unicode();
+            if (c == '<') {
+                m_lastTag = {m_line, int(offsetOf(i) - m_lineStart + 1)};
+            } else if (c == '\n' || c == '\r') {
+                // A lone carriage return ends a line too; one followed by a line feed is
+                // counted once, the line starting after the feed.
+                if (c == '\r' || !m_afterReturn) {
+                    ++m_line;
+                }
+                m_lineStart = offsetOf(i) + 1;
+            }
+            m_afterReturn = c == '\r';
+        }
+    }
+
+private:
+    void restart()
+    {
+        m_decoder.reset(m_codec->makeDecoder());
+        m_read = 0;
+        m_piece.clear();
+        m_plainPiece = true;
+        m_at = 0;
+        m_offset = 0;
+        m_line = 1;
+        m_lineStart = 0;
+        m_afterReturn = false;
+        m_lastTag = {1, 1};
+    }
+
+    bool decodeMore()
+    {
+        enum { pieceSize = 1 << 13 }; // its text stays in the first-level cache while it is scanned
+        while (m_read < m_content.size()) {
+            const int length = qMin(int(pieceSize), m_content.size() - m_read);
+            m_piece = m_decoder->toUnicode(m_content.constData() + m_read, length);
+            m_read += length;
+            m_at = 0;
+            m_plainPiece = !m_piece.contains(QLatin1Char('\r'));
+            if (!m_piece.isEmpty()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const QByteArray m_content;
+    QTextCodec *const m_codec;
+    QScopedPointer<QTextDecoder> m_decoder;
+    int m_read;        // bytes decoded
+    QString m_piece;   // the text decoded last
+    bool m_plainPiece; // without carriage returns
+    int m_at;          // in m_piece: the next character to scan
+    qint64 m_offset;   // characters scanned
+    int m_line;        // of the next character
+    qint64 m_lineStart;
+    bool m_afterReturn;
+    FakeMachineFile::Position m_lastTag;
+};
+
+// The keys the current device element has given, and where (no position for a visitor that
+// wants none). A key of the reader's pool is known by its place there, one bit each; any other
+// goes into a hash.
+class GivenKeys
+{
+public:
+    enum { pooled = 64 };
+
+    // Records @p key (at @p pool in the pool, or -1) as given at @p at; true, with where it was
+    // given last, when it was before.
+    bool give(const QString &key, int pool, FakeMachineFile::Position at, FakeMachineFile::Position *earlier)
+    {
+        if (pool >= 0) {
+            const quint64 bit = quint64(1) << pool;
+            const bool before = (m_given & bit) != 0;
+            if (before) {
+                *earlier = m_at[pool];
+            }
+            m_given |= bit;
+            m_at[pool] = at;
+            return before;
+        }
+        const auto known = m_others.find(key);
+        if (known != m_others.end()) {
+            *earlier = known.value();
+            known.value() = at;
+            return true;
+        }
+        m_others.insert(key, at);
+        return false;
+    }
+
+    void clear()
+    {
+        m_given = 0;
+        m_others.clear();
+    }
+
+private:
+    quint64 m_given = 0;
+    FakeMachineFile::Position m_at[pooled];
+    QHash<QString, FakeMachineFile::Position> m_others;
 };
 }
 
@@ -436,7 +623,15 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal 
 {
     Source source;
     source.content = &content;
-    return read(source, visitor, nullptr, refusal);
+    if (read(source, visitor, nullptr, nullptr)) {
+        return true;
+    }
+    if (!refusal) {
+        return false;
+    }
+    // As readProperties() does: the reason comes from reading it whole.
+    Visitor nobody;
+    return read(source, nobody, nullptr, refusal);
 }
 
 bool FakeMachineFile::readProperties(const QByteArray &content, const PropertiesVisitor &visit, Refusal *refusal)
@@ -687,10 +882,11 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, Property
     const QByteArray &content = source.content ? *source.content : noContent;
     Q_ASSERT(source.content || (sink && !visitor.wantsPositions()));
     // Given the bytes, the stream reader decodes the whole file into one string before its
-    // first token; through a device it decodes a block at a time, which is faster by a fifth.
+    // first token; through a device it decodes a block at a time, which is faster by a fifth
+    // and holds no second copy of the file. Read whole only to word a refusal.
     QBuffer blocks;
     QIODevice *device = source.device;
-    if (sink && !device) {
+    if (!device && (sink || !refusal)) {
         blocks.setData(content);
         blocks.open(QIODevice::ReadOnly);
         device = &blocks;
@@ -714,37 +910,67 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, Property
     QString udi;
     QString key;
     QString value;
-    QMap<QString, QVariant> properties;
     // Keys repeat on every device: one copy of each serves them all. Found without making a
     // string: a short-lived one per property would leave a hole between the devices' own
     // blocks, which listings then walk across more cache lines.
     QVector<QString> keys;
     QSet<QString> moreKeys; // beyond the few that machine files use
-    auto pooledKey = [&keys, &moreKeys](QStringRef name) {
-        for (const QString &known : qAsConst(keys)) {
-            if (known == name) {
-                return known;
+    // Devices of a kind give their keys in the same order: the key that came after the last
+    // one the time before is tried first. lastKey is the place in the pool of the key found
+    // last, -1 for one beyond the pool.
+    QVector<int> keyAfter;
+    int lastKey = -1;
+    auto pooledKey = [&keys, &moreKeys, &keyAfter, &lastKey](QStringRef name) {
+        const int guess = lastKey >= 0 ? keyAfter.at(lastKey) : -1;
+        int found = guess >= 0 && keys.at(guess) == name ? guess : -1;
+        for (int k = 0; found < 0 && k < keys.size(); ++k) {
+            if (keys.at(k) == name) {
+                found = k;
             }
         }
-        QString key = name.isNull() ? QString() : copied(name);
-        if (keys.size() < 64) {
+        if (found < 0) {
+            const QString key = name.isNull() ? QString() : copied(name);
+            if (keys.size() == GivenKeys::pooled) {
+                lastKey = -1;
+                return *moreKeys.insert(key);
+            }
+            found = keys.size();
             keys.append(key);
-            return key;
+            keyAfter.append(-1);
         }
-        return *moreKeys.insert(key);
+        if (lastKey >= 0) {
+            keyAfter[lastKey] = found;
+        }
+        lastKey = found;
+        return keys.at(found);
     };
 
     // For a compact reader, the properties go straight to the sink, and the visitor
     // hears of the elements only.
 
-    // Only for a visitor that wants them: where each element begins, the names of the open
-    // elements, and where each key of the current device was given.
+    GivenKeys givenKeys;
+    // Only for a visitor that wants them: where each element begins, and the names of the open
+    // elements (the few names a file uses made once).
     const bool positioned = visitor.wantsPositions();
     QScopedPointer<TagPositions> tags;
     QStringList open;
+    QVector<QString> names;
+    auto pooledName = [&names](QStringRef name) {
+        for (const QString &known : qAsConst(names)) {
+            if (known == name) {
+                return known;
+            }
+        }
+        const QString made = name.toString();
+        if (names.size() < 16) {
+            names.append(made);
+        }
+        return made;
+    };
     Position propertyAt;
     bool keyGiven = false;
-    QHash<QString, Position> keyPositions;
+    int keyInPool = -1;
+    bool valueWanted = true;
     auto startOfTag = [&]() {
         if (!positioned) {
             return Position();
@@ -809,7 +1035,9 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, Property
                     sink->beginValue(attributes.value(QLatin1String("key")));
                 } else {
                     key = pooledKey(attributes.value(QLatin1String("key")));
+                    keyInPool = lastKey;
                     value = QString(QLatin1String("")); // an empty value is an empty string, not a null one
+                    valueWanted = visitor.wantsValue(key);
                     keyGiven = attributes.hasAttribute(QLatin1String("key"));
                     propertyAt = startOfTag();
                 }
@@ -817,7 +1045,7 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, Property
                 visitor.ignoredElement(name.toString(), depth, open.isEmpty() ? QString() : open.last(), inDevice, startOfTag());
             }
             if (positioned) {
-                open.append(name.toString());
+                open.append(pooledName(name));
             }
             break;
         }
@@ -825,7 +1053,7 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, Property
             // Text, CDATA and white space alike, at any depth inside the property.
             if (inProperty && sink) {
                 sink->append(reader.text());
-            } else if (inProperty) {
+            } else if (inProperty && valueWanted) {
                 if (value.isEmpty()) {
                     value = copied(reader.text());
                 } else {
@@ -840,17 +1068,9 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, Property
             } else if (depth == PropertyLevel && inProperty) {
                 inProperty = false;
                 visitor.property(key, keyGiven, value, propertyAt);
-                const int known = properties.size();
-                properties.insert(key, QVariant(value));
-                if (properties.size() == known) {
-                    Position earlier;
-                    if (positioned) {
-                        earlier = keyPositions.value(key);
-                    }
+                Position earlier;
+                if (givenKeys.give(key, keyInPool, propertyAt, &earlier)) {
                     visitor.repeatedKey(key, propertyAt, earlier);
-                }
-                if (positioned) {
-                    keyPositions.insert(key, propertyAt);
                 }
             } else if (depth == DeviceLevel && inDevice) {
                 inDevice = false;
@@ -861,9 +1081,8 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, Property
                     source.tooLarge = true;
                     return refuse(QStringLiteral("larger than %1 bytes").arg(maximumFileSize));
                 }
-                visitor.deviceEnds(udi, properties);
-                properties.clear();
-                keyPositions.clear();
+                visitor.deviceEnds(udi);
+                givenKeys.clear();
             }
             if (positioned && !inProperty) {
                 open.removeLast();

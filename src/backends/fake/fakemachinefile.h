@@ -88,7 +88,7 @@ public:
      * Receives what read() finds, in document order. Each call has a default that does
      * nothing, so a consumer overrides only what it uses. Positions are 0, and the names of
      * enclosing elements empty, unless wantsPositions() says otherwise (finding them costs a
-     * decoding of the whole text and a string per element).
+     * second decoding of the text, a piece at a time).
      *
      * A device element is a "device" element directly below the document element; a property
      * is a "property" element directly below its device, and its value is the whole text
@@ -107,11 +107,15 @@ public:
         /// A property of the device being read; @p hasKey is false when it has no "key"
         /// attribute (the key is then empty).
         virtual void property(const QString &key, bool hasKey, const QString &value, Position at);
+        /// Asked as a property element with @p key begins, before property() reports it: when
+        /// false, its value is not gathered and property() gives it as empty.
+        virtual bool wantsValue(const QString &key);
         /// The property just reported gives @p key again: its value replaces the one at @p earlier.
         virtual void repeatedKey(const QString &key, Position at, Position earlier);
-        /// The device element ends. @p properties is what the loader keeps of it, a later key
-        /// replacing an earlier one; a device element without properties yields no device.
-        virtual void deviceEnds(const QString &udi, const QMap<QString, QVariant> &properties);
+        /// The device element ends. What the loader keeps of it is the properties reported since
+        /// deviceBegins(), a later key replacing an earlier one; a device element without
+        /// properties yields no device.
+        virtual void deviceEnds(const QString &udi);
         /**
          * An element that nothing reads: neither a device element nor one of its properties,
          * nor inside a property's text. @p depth counts the document element as 1;
