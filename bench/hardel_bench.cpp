@@ -43,6 +43,9 @@
 #include <malloc.h>
 #endif
 #include <fcntl.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -629,11 +632,13 @@ QString setQuery(int index, const MachineStats &stats)
 }
 
 const QString cycledUdi = fakePrefix + QStringLiteral("/host00000/disk0000/part01");
+// Cycles in a turn of the side with sets; the side without runs as many more as make its turn
+// last as long.
 constexpr int cyclesPerTurn = 50;
 
-// Unplugs and plugs the cycled volume back cyclesPerTurn times in @p machine's thread; the
-// nanoseconds of one cycle.
-double timedCycles(benchmark::State &state, MachineThread &machine)
+// Unplugs and plugs the cycled volume back @p cycles times in @p machine's thread; the
+// nanoseconds of the whole turn.
+double timedCycles(benchmark::State &state, MachineThread &machine, int cycles)
 {
     double ns = 0;
     machine.run([&] {
@@ -643,7 +648,7 @@ double timedCycles(benchmark::State &state, MachineThread &machine)
             return;
         }
         const Clock::time_point start = Clock::now();
-        for (int i = 0; i < cyclesPerTurn; ++i) {
+        for (int i = 0; i < cycles; ++i) {
             manager->unplug(cycledUdi);
             manager->plug(cycledUdi);
             // What the event loop would do next: records that hot-plug let go are deleted.
@@ -651,11 +656,17 @@ double timedCycles(benchmark::State &state, MachineThread &machine)
         }
         ns = nanoseconds(start, Clock::now());
     });
-    return ns / cyclesPerTurn;
+    return ns;
 }
 
 // A hot-plug cycle on a machine whose thread holds result sets, in turns with the same cycle on
 // the same machine loaded in a second thread that holds none.
+//
+// This VM's processors change speed, up to twofold, for a second or more at a time, each on its
+// own and with no other process of the VM busy: the two sides slow alike only on one processor,
+// and only when each is timed about as long. So both threads run on one processor, and as a turn
+// with sets lasts up to a few hundred times one without, the side without runs as many more
+// cycles; the time budget is the real time of the turns.
 void hotPlugPaired(benchmark::State &state, int devices, const std::function<int(QmlResultSets &)> &makeSets)
 {
     releaseMachine();
@@ -668,7 +679,56 @@ void hotPlugPaired(benchmark::State &state, int devices, const std::function<int
         withSets.fixture = sets;
     });
     failUnless(state, held >= 0, "a result set cannot be made");
-    runPaired(state, [&] { return timedCycles(state, withSets); }, [&] { return timedCycles(state, withoutSets); });
+#ifdef __linux__
+    // Both threads on the processor this one runs on.
+    const int processor = sched_getcpu();
+    if (processor >= 0) {
+        const auto pin = [processor] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(processor, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        };
+        withSets.run(pin);
+        withoutSets.run(pin);
+    }
+#endif
+
+    // The second turn of each, once the first has made what a cycle keeps, sets the proportion.
+    double perCycle = 0;
+    double perCycleWithout = 0;
+    for (int warmUp = 0; warmUp < 2; ++warmUp) {
+        perCycle = timedCycles(state, withSets, cyclesPerTurn) / cyclesPerTurn;
+        perCycleWithout = timedCycles(state, withoutSets, cyclesPerTurn) / cyclesPerTurn;
+    }
+    const int cyclesWithout =
+        cyclesPerTurn * int(qBound(1.0, perCycleWithout > 0 ? perCycle / perCycleWithout : 1.0, 200.0) + 0.5);
+
+    double total = 0;
+    double totalWithout = 0;
+    bool withFirst = true;
+    for (auto _ : state) {
+        double ns = 0;
+        double nsWithout = 0;
+        if (withFirst) {
+            ns = timedCycles(state, withSets, cyclesPerTurn);
+            nsWithout = timedCycles(state, withoutSets, cyclesWithout);
+        } else {
+            nsWithout = timedCycles(state, withoutSets, cyclesWithout);
+            ns = timedCycles(state, withSets, cyclesPerTurn);
+        }
+        withFirst = !withFirst;
+        total += ns;
+        totalWithout += nsWithout;
+        state.SetIterationTime((ns + nsWithout) / 1e9);
+    }
+    const double iterations = double(state.iterations());
+    const double measured = total / iterations / cyclesPerTurn;
+    const double baseline = totalWithout / iterations / cyclesWithout;
+    state.counters["measured_ns"] = measured;
+    state.counters["baseline_ns"] = baseline;
+    state.counters["ratio"] = baseline > 0 ? measured / baseline : 0;
+    state.counters["cycles_without"] = cyclesWithout;
     state.counters["devices"] = devices;
     state.counters["held_udis"] = held;
 }
@@ -970,9 +1030,9 @@ void registerBenchmarks()
     common(RegisterBenchmark("predicate/or_of_N_terms", buildOr)->Arg(500)->Arg(1000)->Arg(2000));
 
 #ifdef HARDEL_BENCH_QML_DIR
-    // An iteration is timed as one cycle of each side but runs cyclesPerTurn of each: the time
-    // budget shrunk to match: half a second of cycles per repetition, as elsewhere, not half a minute.
-    const auto hotPlugBudget = [](benchmark::internal::Benchmark *b) { return b->MinTime(0.5 / cyclesPerTurn); };
+    // An iteration is a turn of each side, timed as it runs: a repetition lasts its budget, a
+    // second of cycles, dozens of turns of each side at the least.
+    const auto hotPlugBudget = [](benchmark::internal::Benchmark *b) { return b->MinTime(1.0); };
     hotPlugBudget(timing(RegisterBenchmark("hotplug/large_set_vs_no_set", hotPlugLargeSet)->Arg(100000), true));
     hotPlugBudget(timing(RegisterBenchmark("hotplug/K_sets_vs_no_set", hotPlugManySets)->Arg(10)->Arg(100)->Arg(1000), true));
 #endif
