@@ -43,6 +43,9 @@
 #include <malloc.h>
 #endif
 #include <fcntl.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -458,6 +461,31 @@ void allDevicesRepeat(benchmark::State &state)
 // ---------------------------------------------------------------------------------------------
 // Queries
 
+// This VM's processors change speed, up to twofold, for a second or more at a time, each on its
+// own and with no other process of the VM busy. Measurements compared with each other (a cost
+// and its baseline, one query on machines of several sizes) run in turns on one processor, so
+// that each meets the same states: the threads of @p machines are moved to the processor the
+// calling thread runs on.
+void runOnThisProcessor(const std::vector<MachineThread *> &machines)
+{
+#ifdef __linux__
+    const int processor = sched_getcpu();
+    if (processor < 0) {
+        return;
+    }
+    for (MachineThread *machine : machines) {
+        machine->run([processor] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(processor, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        });
+    }
+#else
+    Q_UNUSED(machines)
+#endif
+}
+
 void listQuery(benchmark::State &state, const char *key, const QString &query)
 {
     const int devices = int(state.range(0));
@@ -481,27 +509,68 @@ void queryVolumeProperty(benchmark::State &state)
     listQuery(state, "queryVolumeProperty", QStringLiteral("StorageVolume.fsType == 'ext4'"));
 }
 
+// One query on machines of the given sizes, each loaded in its own thread and listed once first
+// (the records and interfaces later listings find made), then in turns, each turn in another
+// order: a size of N devices is listed largest / N times a turn, so that each size is timed
+// about as long. With @p evict, every listing starts with the caches evicted, untimed. The
+// counters give each size's time per listing and per device.
+void queryInTurns(benchmark::State &state, const QString &query, const std::vector<int> &sizes, bool evict)
+{
+    releaseMachine();
+    std::vector<std::unique_ptr<MachineThread>> threads;
+    std::vector<MachineThread *> pinned;
+    for (const int devices : sizes) {
+        threads.emplace_back(new MachineThread(machines().file(devices)));
+        pinned.push_back(threads.back().get());
+    }
+    runOnThisProcessor(pinned);
+    for (const std::unique_ptr<MachineThread> &machine : threads) {
+        int matches = 0;
+        machine->run([&] { matches = Device::listFromQuery(query).size(); });
+        failUnless(state, matches > 0, "the query matches nothing");
+    }
+    const int largest = *std::max_element(sizes.begin(), sizes.end());
+    std::vector<double> totals(sizes.size(), 0.0);
+    size_t first = 0;
+    for (auto _ : state) {
+        double turn = 0;
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            const size_t i = (first + k) % sizes.size();
+            const int calls = qMax(1, largest / sizes[i]);
+            double ns = 0;
+            threads[i]->run([&] {
+                for (int call = 0; call < calls; ++call) {
+                    if (evict) {
+                        evictCaches();
+                    }
+                    const Clock::time_point start = Clock::now();
+                    const QList<Device> list = Device::listFromQuery(query);
+                    benchmark::DoNotOptimize(list.size());
+                    ns += nanoseconds(start, Clock::now());
+                }
+            });
+            totals[i] += ns / calls;
+            turn += ns;
+        }
+        first = (first + 1) % sizes.size();
+        state.SetIterationTime(turn / 1e9);
+    }
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const double perCall = totals[i] / double(state.iterations());
+        const std::string n = std::to_string(sizes[i]);
+        state.counters["ns_per_call_" + n] = perCall;
+        state.counters["ns_per_device_" + n] = perCall / sizes[i];
+    }
+}
+
 void queryVolumePropertyEvicted(benchmark::State &state)
 {
-    const int devices = int(state.range(0));
-    const QString query = QStringLiteral("StorageVolume.fsType == 'ext4'");
-    MachineThread &machine = machineFor("queryVolumePropertyEvicted", devices);
-    machine.run([&] {
-        failUnless(state, !Device::listFromQuery(query).isEmpty(), "the query matches nothing");
-        for (auto _ : state) {
-            state.PauseTiming();
-            evictCaches();
-            state.ResumeTiming();
-            const QList<Device> list = Device::listFromQuery(query);
-            benchmark::DoNotOptimize(list.size());
-        }
-    });
-    state.counters["devices"] = devices;
+    queryInTurns(state, QStringLiteral("StorageVolume.fsType == 'ext4'"), {1000, 10000, 100000}, true);
 }
 
 void queryDrivesInUse(benchmark::State &state)
 {
-    listQuery(state, "queryDrivesInUse", QStringLiteral("StorageDrive.inUse == true"));
+    queryInTurns(state, QStringLiteral("StorageDrive.inUse == true"), {10000, 100000}, false);
 }
 
 // The first listing on a fresh registry: records and interfaces are made as the query runs. The
@@ -647,11 +716,13 @@ QString setQuery(int index, const MachineStats &stats)
 }
 
 const QString cycledUdi = fakePrefix + QStringLiteral("/host00000/disk0000/part01");
+// Cycles in a turn of the side with sets; the side without runs as many more as make its turn
+// last as long.
 constexpr int cyclesPerTurn = 50;
 
-// Unplugs and plugs the cycled volume back cyclesPerTurn times in @p machine's thread; the
-// nanoseconds of one cycle.
-double timedCycles(benchmark::State &state, MachineThread &machine)
+// Unplugs and plugs the cycled volume back @p cycles times in @p machine's thread; the
+// nanoseconds of the whole turn.
+double timedCycles(benchmark::State &state, MachineThread &machine, int cycles)
 {
     double ns = 0;
     machine.run([&] {
@@ -661,7 +732,7 @@ double timedCycles(benchmark::State &state, MachineThread &machine)
             return;
         }
         const Clock::time_point start = Clock::now();
-        for (int i = 0; i < cyclesPerTurn; ++i) {
+        for (int i = 0; i < cycles; ++i) {
             manager->unplug(cycledUdi);
             manager->plug(cycledUdi);
             // What the event loop would do next: records that hot-plug let go are deleted.
@@ -669,11 +740,17 @@ double timedCycles(benchmark::State &state, MachineThread &machine)
         }
         ns = nanoseconds(start, Clock::now());
     });
-    return ns / cyclesPerTurn;
+    return ns;
 }
 
 // A hot-plug cycle on a machine whose thread holds result sets, in turns with the same cycle on
 // the same machine loaded in a second thread that holds none.
+//
+// This VM's processors change speed, up to twofold, for a second or more at a time, each on its
+// own and with no other process of the VM busy: the two sides slow alike only on one processor,
+// and only when each is timed about as long. So both threads run on one processor, and as a turn
+// with sets lasts up to a few hundred times one without, the side without runs as many more
+// cycles; the time budget is the real time of the turns.
 void hotPlugPaired(benchmark::State &state, int devices, const std::function<int(QmlResultSets &)> &makeSets)
 {
     releaseMachine();
@@ -686,7 +763,43 @@ void hotPlugPaired(benchmark::State &state, int devices, const std::function<int
         withSets.fixture = sets;
     });
     failUnless(state, held >= 0, "a result set cannot be made");
-    runPaired(state, [&] { return timedCycles(state, withSets); }, [&] { return timedCycles(state, withoutSets); });
+    runOnThisProcessor({&withSets, &withoutSets});
+
+    // The second turn of each, once the first has made what a cycle keeps, sets the proportion.
+    double perCycle = 0;
+    double perCycleWithout = 0;
+    for (int warmUp = 0; warmUp < 2; ++warmUp) {
+        perCycle = timedCycles(state, withSets, cyclesPerTurn) / cyclesPerTurn;
+        perCycleWithout = timedCycles(state, withoutSets, cyclesPerTurn) / cyclesPerTurn;
+    }
+    const int cyclesWithout =
+        cyclesPerTurn * int(qBound(1.0, perCycleWithout > 0 ? perCycle / perCycleWithout : 1.0, 200.0) + 0.5);
+
+    double total = 0;
+    double totalWithout = 0;
+    bool withFirst = true;
+    for (auto _ : state) {
+        double ns = 0;
+        double nsWithout = 0;
+        if (withFirst) {
+            ns = timedCycles(state, withSets, cyclesPerTurn);
+            nsWithout = timedCycles(state, withoutSets, cyclesWithout);
+        } else {
+            nsWithout = timedCycles(state, withoutSets, cyclesWithout);
+            ns = timedCycles(state, withSets, cyclesPerTurn);
+        }
+        withFirst = !withFirst;
+        total += ns;
+        totalWithout += nsWithout;
+        state.SetIterationTime((ns + nsWithout) / 1e9);
+    }
+    const double iterations = double(state.iterations());
+    const double measured = total / iterations / cyclesPerTurn;
+    const double baseline = totalWithout / iterations / cyclesWithout;
+    state.counters["measured_ns"] = measured;
+    state.counters["baseline_ns"] = baseline;
+    state.counters["ratio"] = baseline > 0 ? measured / baseline : 0;
+    state.counters["cycles_without"] = cyclesWithout;
     state.counters["devices"] = devices;
     state.counters["held_udis"] = held;
 }
@@ -974,23 +1087,20 @@ void registerBenchmarks()
     paired(RegisterBenchmark("allDevices/repeat_held_vs_N_lookups_N_appends", allDevicesRepeat));
 
     sized(RegisterBenchmark("query/volume_property", queryVolumeProperty));
-    // Fixed counts: each iteration also spends untimed milliseconds evicting the caches.
-    const std::pair<int64_t, int64_t> evictedRuns[] = {{1000, 400}, {10000, 60}, {100000, 20}};
-    for (const auto &run : evictedRuns) {
-        common(RegisterBenchmark("query/volume_property_evicted", queryVolumePropertyEvicted)
-                   ->Arg(run.first)
-                   ->Iterations(run.second));
-    }
-    sized(RegisterBenchmark("query/drives_in_use", queryDrivesInUse));
+    // The sizes in turns. A fixed count: each listing with the caches evicted also spends untimed
+    // milliseconds evicting them (a turn takes about 0.3 s); the repeated one has the budget.
+    timing(RegisterBenchmark("query/volume_property_evicted_in_turns", queryVolumePropertyEvicted), true)
+        ->Iterations(10);
+    timing(RegisterBenchmark("query/drives_in_use_in_turns", queryDrivesInUse), true)->MinTime(2.0);
     sized(RegisterBenchmark("query/drives_in_use_cold", queryDrivesInUseCold))->Iterations(3)->Repetitions(1);
 
     timing(RegisterBenchmark("parse/Predicate_fromString_vs_QJsonDocument", parsePredicates), true);
     common(RegisterBenchmark("predicate/or_of_N_terms", buildOr)->Arg(500)->Arg(1000)->Arg(2000));
 
 #ifdef HARDEL_BENCH_QML_DIR
-    // An iteration is timed as one cycle of each side but runs cyclesPerTurn of each: the time
-    // budget shrunk to match: half a second of cycles per repetition, as elsewhere, not half a minute.
-    const auto hotPlugBudget = [](benchmark::internal::Benchmark *b) { return b->MinTime(0.5 / cyclesPerTurn); };
+    // An iteration is a turn of each side, timed as it runs: a repetition lasts its budget, a
+    // second of cycles, dozens of turns of each side at the least.
+    const auto hotPlugBudget = [](benchmark::internal::Benchmark *b) { return b->MinTime(1.0); };
     hotPlugBudget(timing(RegisterBenchmark("hotplug/large_set_vs_no_set", hotPlugLargeSet)->Arg(100000), true));
     hotPlugBudget(timing(RegisterBenchmark("hotplug/K_sets_vs_no_set", hotPlugManySets)->Arg(10)->Arg(100)->Arg(1000), true));
 #endif

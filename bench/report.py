@@ -3,7 +3,9 @@
 
 A cost and its baseline are run in turns by one benchmark, so that other processes slow both
 alike; their ratio is the median over the repetitions. Growth with the machine is judged on the
-fastest repetition of each size: other processes only ever add time. Exits with status 1 when a
+fastest repetition of each size: other processes only ever add time. A query judged on its
+growth lists its sizes in turns on one processor instead (the processors of the VM this runs on
+change speed for seconds at a time), and is judged on the medians. Exits with status 1 when a
 limit is missed.
 
 Usage: report.py results.json results.md [run-time.txt]
@@ -122,9 +124,17 @@ def main():
         row("Device::allDevices(), nothing held, vs N QObjects + N hash insertions",
             "{:,}".format(n), fmt_time(a), fmt_time(b), "%.2f" % r, "≤ 3", r <= 3)
 
-    per = {n: need("query/volume_property_evicted/%d" % n) / n for n in SIZES}
+    def in_turns(name, key, sizes):
+        """A counter of each size of a query listed on machines of several sizes in turns: the
+        medians over the repetitions."""
+        c = counters["median"].get(name)
+        if c is None:
+            raise SystemExit("missing benchmark in %s: %s" % (sys.argv[1], name))
+        return {n: c["%s_%d" % (key, n)] for n in sizes}
+
+    per = in_turns("query/volume_property_evicted_in_turns", "ns_per_device", SIZES)
     spread = max(per.values()) / min(per.values())
-    row("listFromQuery(\"StorageVolume.fsType == 'ext4'\"), time per device, caches evicted before each call",
+    row("listFromQuery(\"StorageVolume.fsType == 'ext4'\"), time per device, caches evicted before each call, sizes in turns",
         " / ".join("{:,}".format(n) for n in SIZES), " / ".join(fmt_time(per[n]) for n in SIZES),
         "", "max/min %.2f" % spread, "≤ 1.3", spread <= 1.3)
     per = {n: need("query/volume_property/%d" % n) / n for n in SIZES}
@@ -133,8 +143,9 @@ def main():
                  " / ".join("{:,}".format(n) for n in SIZES), " / ".join(fmt_time(per[n]) for n in SIZES),
                  "", "max/min %.2f" % spread, "", ""))
 
-    a, b = need("query/drives_in_use/100000"), need("query/drives_in_use/10000")
-    row("listFromQuery(\"StorageDrive.inUse == true\"), repeated: t(100,000) / t(10,000)",
+    calls = in_turns("query/drives_in_use_in_turns", "ns_per_call", (10000, 100000))
+    a, b = calls[100000], calls[10000]
+    row("listFromQuery(\"StorageDrive.inUse == true\"), repeated, sizes in turns: t(100,000) / t(10,000)",
         "10,000 → 100,000", fmt_time(a), fmt_time(b), "%.2f" % (a / b), "≤ 13", a / b <= 13)
     if "query/drives_in_use_cold/100000" in t and "query/drives_in_use_cold/10000" in t:
         a, b = t["query/drives_in_use_cold/100000"], t["query/drives_in_use_cold/10000"]
@@ -213,7 +224,8 @@ def main():
         "# Hardel benchmark results",
         "",
         "A cost and its baseline run in turns, iteration by iteration; their ratio is the median over the",
-        "repetitions. Scaling is judged on the fastest repetition of each size.",
+        "repetitions. Scaling is judged on the fastest repetition of each size, or, for the sizes of a",
+        "query listed in turns on one processor, on the medians.",
         "Host: %s, %s CPUs at %s MHz; Hardel built %s with Qt %s; result sets: %s; machine seed %s."
         % (context.get("host_name", "?"), context.get("num_cpus", "?"), context.get("mhz_per_cpu", "?"),
            context.get("hardel_build_type", "?"), context.get("qt_version", "?"), context.get("query_sets", "?"),
