@@ -10,6 +10,10 @@
 
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace Hardel::Tools;
 
 namespace
@@ -87,6 +91,23 @@ int plainAsciiPrefix(const QString &text, char16_t special)
 {
     const QChar *chars = text.constData();
     int i = 0;
+#ifdef __SSE2__
+    // Eight characters at a time: every string of a listing is looked at, most are plain.
+    // Compared as signed numbers, characters from U+8000 up count as below the blank: they
+    // stop the run as the ones above U+007E do.
+    const __m128i blank = _mm_set1_epi16(0x20);
+    const __m128i tilde = _mm_set1_epi16(0x7e);
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i other = _mm_set1_epi16(short(special));
+    for (; i + 8 <= text.size(); i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, blank), _mm_cmpgt_epi16(v, tilde)),
+                                          _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, other)));
+        if (_mm_movemask_epi8(stop) != 0) {
+            break;
+        }
+    }
+#endif
     while (i < text.size()) {
         const char16_t c = chars[i].unicode();
         if (c < 0x20 || c >= 0x7f || c == '\\' || c == special) {
