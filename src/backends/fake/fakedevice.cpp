@@ -80,7 +80,6 @@ bool isTrue(const QString &text)
     const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
     return ascii ? text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 : QVariant(text).toBool();
 }
-
 }
 
 bool FakeDevice::Private::truth(const QString &key) const
