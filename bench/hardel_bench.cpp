@@ -251,9 +251,10 @@ double nanoseconds(Clock::time_point from, Clock::time_point to)
 
 // Runs @p cost and @p baseline alternately, each iteration both, in changing order, so that what
 // else the machine is doing slows both alike. Each returns the nanoseconds of its own measured
-// part. The counters give both per iteration and their ratio over the run.
+// part, which covers @p costUnits and @p baselineUnits units of work. The counters give both
+// per unit and their ratio over the run.
 template<class Cost, class Baseline>
-void runPaired(benchmark::State &state, Cost cost, Baseline baseline)
+void runPaired(benchmark::State &state, Cost cost, Baseline baseline, int costUnits = 1, int baselineUnits = 1)
 {
     double costTotal = 0;
     double baselineTotal = 0;
@@ -274,9 +275,11 @@ void runPaired(benchmark::State &state, Cost cost, Baseline baseline)
         state.SetIterationTime((c + b) / 1e9);
     }
     const double iterations = double(state.iterations());
-    state.counters["measured_ns"] = costTotal / iterations;
-    state.counters["baseline_ns"] = baselineTotal / iterations;
-    state.counters["ratio"] = baselineTotal > 0 ? costTotal / baselineTotal : 0;
+    const double measured = costTotal / iterations / costUnits;
+    const double base = baselineTotal / iterations / baselineUnits;
+    state.counters["measured_ns"] = measured;
+    state.counters["baseline_ns"] = base;
+    state.counters["ratio"] = base > 0 ? measured / base : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -775,30 +778,9 @@ void hotPlugPaired(benchmark::State &state, int devices, const std::function<int
     const int cyclesWithout =
         cyclesPerTurn * int(qBound(1.0, perCycleWithout > 0 ? perCycle / perCycleWithout : 1.0, 200.0) + 0.5);
 
-    double total = 0;
-    double totalWithout = 0;
-    bool withFirst = true;
-    for (auto _ : state) {
-        double ns = 0;
-        double nsWithout = 0;
-        if (withFirst) {
-            ns = timedCycles(state, withSets, cyclesPerTurn);
-            nsWithout = timedCycles(state, withoutSets, cyclesWithout);
-        } else {
-            nsWithout = timedCycles(state, withoutSets, cyclesWithout);
-            ns = timedCycles(state, withSets, cyclesPerTurn);
-        }
-        withFirst = !withFirst;
-        total += ns;
-        totalWithout += nsWithout;
-        state.SetIterationTime((ns + nsWithout) / 1e9);
-    }
-    const double iterations = double(state.iterations());
-    const double measured = total / iterations / cyclesPerTurn;
-    const double baseline = totalWithout / iterations / cyclesWithout;
-    state.counters["measured_ns"] = measured;
-    state.counters["baseline_ns"] = baseline;
-    state.counters["ratio"] = baseline > 0 ? measured / baseline : 0;
+    runPaired(
+        state, [&] { return timedCycles(state, withSets, cyclesPerTurn); },
+        [&] { return timedCycles(state, withoutSets, cyclesWithout); }, cyclesPerTurn, cyclesWithout);
     state.counters["cycles_without"] = cyclesWithout;
     state.counters["devices"] = devices;
     state.counters["held_udis"] = held;

@@ -115,10 +115,8 @@ const QVector<DevicePrivate *> &DeviceManagerPrivate::recordsForListing(const QS
     const bool same = !udis.isEmpty() && m_listed.size() == udis.size() && m_listed.constBegin() == udis.constBegin()
         && m_listedAt == m_recordsGone;
     if (!same) {
-        m_listed = QStringList();
         m_listedRecords.clear();
         m_listedRecords.reserve(udis.size());
-        expectRecords(udis.size());
         for (const QString &udi : udis) {
             m_listedRecords.append(recordForUdi(udi));
         }

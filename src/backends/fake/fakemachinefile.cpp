@@ -165,6 +165,12 @@ void locateEncodingError(const QByteArray &content, const QString &declaredEncod
 
 namespace
 {
+// Why a file is refused for its size.
+QString tooLargeReason()
+{
+    return QStringLiteral("larger than %1 bytes").arg(FakeMachineFile::maximumFileSize);
+}
+
 // Opens a regular file for reading. It is looked at before it is opened (opening a FIFO for
 // reading waits for a writer) and again once it is open, since the name may have been given
 // to a FIFO meanwhile; the descriptor does not block. @p size receives the size it says it has.
@@ -206,7 +212,7 @@ FakeMachineFile::LoadFailure openRegularFile(const QString &path, int *descripto
     }
     if (status.st_size > FakeMachineFile::maximumFileSize) {
         ::close(fd);
-        return fail(FakeMachineFile::TooLarge, QStringLiteral("larger than %1 bytes").arg(FakeMachineFile::maximumFileSize));
+        return fail(FakeMachineFile::TooLarge, tooLargeReason());
     }
     *descriptor = fd;
     *size = status.st_size;
@@ -233,7 +239,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArr
         }
         return failure;
     };
-    auto tooLarge = [&fail]() { return fail(TooLarge, QStringLiteral("larger than %1 bytes").arg(maximumFileSize)); };
+    auto tooLarge = [&fail]() { return fail(TooLarge, tooLargeReason()); };
 
     // The size is a hint only (a file may grow while it is read, and some report none): read
     // until the end, but never more than the limit allows. One byte spare, so that the end of
@@ -690,49 +696,6 @@ struct ReadBatch {
 };
 constexpr size_t devicesPerBatch = 256;
 
-// Records what the reader finds into batches, and hands each full one over through @p give.
-class RecordingSink : public FakeMachineFile::PropertySink
-{
-public:
-    explicit RecordingSink(const std::function<bool(ReadBatch &&)> &give)
-        : m_give(give)
-    {
-    }
-    void beginValue(QStringRef key) override
-    {
-        const int at = key.isNull() ? -1 : m_batch.text.size();
-        m_batch.text.append(key.unicode(), key.size());
-        m_batch.entries.push_back({at, key.size(), 0});
-    }
-    void append(QStringRef text) override { m_batch.text.append(text.unicode(), text.size()); }
-    void endValue() override { m_batch.entries.back().valueEnd = m_batch.text.size(); }
-    void deviceEnds(const QString &udi) override
-    {
-        if (m_batch.entries.size() == m_entriesBefore) {
-            return;
-        }
-        m_batch.devices.push_back({udi, int(m_batch.entries.size())});
-        m_entriesBefore = m_batch.entries.size();
-        if (m_batch.devices.size() == devicesPerBatch) {
-            handOver();
-        }
-    }
-    void handOver()
-    {
-        if (!m_batch.devices.empty() && m_taken) {
-            m_taken = m_give(std::move(m_batch));
-        }
-        m_batch = ReadBatch();
-        m_entriesBefore = 0;
-    }
-
-private:
-    const std::function<bool(ReadBatch &&)> &m_give;
-    ReadBatch m_batch;
-    size_t m_entriesBefore = 0;
-    bool m_taken = true;
-};
-
 class Handover
 {
 public:
@@ -785,6 +748,50 @@ private:
     bool m_cancelled = false;
     std::exception_ptr m_failure;
 };
+
+// Records what the reader finds into batches, and hands each full one over.
+class RecordingSink : public FakeMachineFile::PropertySink
+{
+public:
+    explicit RecordingSink(Handover &handover)
+        : m_handover(handover)
+    {
+    }
+    void beginValue(QStringRef key) override
+    {
+        const int at = key.isNull() ? -1 : m_batch.text.size();
+        m_batch.text.append(key.unicode(), key.size());
+        m_batch.entries.push_back({at, key.size(), 0});
+    }
+    void append(QStringRef text) override { m_batch.text.append(text.unicode(), text.size()); }
+    void endValue() override { m_batch.entries.back().valueEnd = m_batch.text.size(); }
+    void deviceEnds(const QString &udi) override
+    {
+        if (m_batch.entries.size() == m_entriesBefore) {
+            return;
+        }
+        m_batch.devices.push_back({udi, int(m_batch.entries.size())});
+        m_entriesBefore = m_batch.entries.size();
+        if (m_batch.devices.size() == devicesPerBatch) {
+            handOver();
+        }
+    }
+    void handOver()
+    {
+        if (!m_batch.devices.empty() && m_taken) {
+            m_taken = m_handover.give(std::move(m_batch));
+        }
+        m_batch = ReadBatch();
+        m_entriesBefore = 0;
+    }
+
+private:
+    Handover &m_handover;
+    ReadBatch m_batch;
+    size_t m_entriesBefore = 0;
+    bool m_taken = true;
+};
+
 }
 
 FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &path, const PropertiesVisitor &visit, bool *sound,
@@ -824,8 +831,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
         try {
             reader = std::thread([&] {
                 try {
-                    const std::function<bool(ReadBatch &&)> give = [&handover](ReadBatch &&batch) { return handover.give(std::move(batch)); };
-                    RecordingSink recording(give);
+                    RecordingSink recording(handover);
                     accepted = read(source, nobody, &recording, nullptr);
                     recording.handOver();
                     handover.finish();
@@ -856,7 +862,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     }
     if (source.tooLarge) {
         if (error) {
-            *error = QStringLiteral("larger than %1 bytes").arg(maximumFileSize);
+            *error = tooLargeReason();
         }
         return TooLarge;
     }
@@ -875,9 +881,8 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     return Loaded;
 }
 
-bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, PropertySink *sink, Refusal *refusal)
+bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink, Refusal *refusal)
 {
-    Source &source = const_cast<Source &>(constSource);
     static const QByteArray noContent;
     const QByteArray &content = source.content ? *source.content : noContent;
     Q_ASSERT(source.content || (sink && !visitor.wantsPositions()));
@@ -1079,7 +1084,7 @@ bool FakeMachineFile::read(const Source &constSource, Visitor &visitor, Property
                 }
                 if (source.device && source.device->pos() > maximumFileSize) {
                     source.tooLarge = true;
-                    return refuse(QStringLiteral("larger than %1 bytes").arg(maximumFileSize));
+                    return refuse(tooLargeReason());
                 }
                 visitor.deviceEnds(udi);
                 givenKeys.clear();

@@ -186,7 +186,7 @@ public:
 
 private:
     struct Source;
-    static bool read(const Source &source, Visitor &visitor, PropertySink *sink, Refusal *refusal);
+    static bool read(Source &source, Visitor &visitor, PropertySink *sink, Refusal *refusal);
 };
 }
 }
