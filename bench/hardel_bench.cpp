@@ -858,22 +858,47 @@ void storageAccessFromPathWalk(benchmark::State &state)
 // ---------------------------------------------------------------------------------------------
 // Building a predicate
 
-// An OR of N terms built the way application code writes it, p = p | q.
-void buildOr(benchmark::State &state)
+// An OR of N terms built the way application code writes it, p = p | q, for several N in turns,
+// each turn in another order, so that each size meets the same heap and processor states (a
+// build lasts well under a millisecond; the rows before this one leave the heap in whatever shape
+// a million devices left it). A size of N terms is built largest / N times a turn, so that each
+// is timed about as long; the counters give each size's time per build.
+void buildOrInTurns(benchmark::State &state)
 {
-    const int terms = int(state.range(0));
+    const std::vector<int> sizes = {500, 1000, 2000};
+    const int largest = *std::max_element(sizes.begin(), sizes.end());
     std::vector<Predicate> parts;
-    for (int i = 0; i < terms; ++i) {
+    for (int i = 0; i < largest; ++i) {
         parts.emplace_back(DeviceInterface::Processor, QStringLiteral("number"), i);
     }
+    std::vector<double> totals(sizes.size(), 0.0);
+    size_t first = 0;
     for (auto _ : state) {
-        Predicate p = parts.front();
-        for (int i = 1; i < terms; ++i) {
-            p = p | parts[size_t(i)];
+        double turn = 0;
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            const size_t i = (first + k) % sizes.size();
+            const int builds = largest / sizes[i];
+            double ns = 0;
+            for (int build = 0; build < builds; ++build) {
+                const Clock::time_point start = Clock::now();
+                {
+                    Predicate p = parts.front();
+                    for (int term = 1; term < sizes[i]; ++term) {
+                        p = p | parts[size_t(term)];
+                    }
+                    benchmark::DoNotOptimize(p.isValid());
+                }
+                ns += nanoseconds(start, Clock::now());
+            }
+            totals[i] += ns / builds;
+            turn += ns;
         }
-        benchmark::DoNotOptimize(p.isValid());
+        first = (first + 1) % sizes.size();
+        state.SetIterationTime(turn / 1e9);
     }
-    state.counters["terms"] = terms;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        state.counters["ns_per_build_" + std::to_string(sizes[i])] = totals[i] / double(state.iterations());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1077,7 +1102,7 @@ void registerBenchmarks()
     sized(RegisterBenchmark("query/drives_in_use_cold", queryDrivesInUseCold))->Iterations(3)->Repetitions(1);
 
     timing(RegisterBenchmark("parse/Predicate_fromString_vs_QJsonDocument", parsePredicates), true);
-    common(RegisterBenchmark("predicate/or_of_N_terms", buildOr)->Arg(500)->Arg(1000)->Arg(2000));
+    timing(RegisterBenchmark("predicate/or_of_N_terms_in_turns", buildOrInTurns), true);
 
 #ifdef HARDEL_BENCH_QML_DIR
     // An iteration is a turn of each side, timed as it runs: a repetition lasts its budget, a

@@ -125,8 +125,9 @@ def main():
             "{:,}".format(n), fmt_time(a), fmt_time(b), "%.2f" % r, "≤ 3", r <= 3)
 
     def in_turns(name, key, sizes):
-        """A counter of each size of a query listed on machines of several sizes in turns: the
-        medians over the repetitions."""
+        """A counter of each size of a cost measured for several sizes in turns (a query listed
+        on machines of several sizes, a predicate built of several lengths): the medians over
+        the repetitions."""
         c = counters["median"].get(name)
         if c is None:
             raise SystemExit("missing benchmark in %s: %s" % (sys.argv[1], name))
@@ -188,9 +189,9 @@ def main():
         " / ".join(fmt_time(per[m]) for m in MOUNTS), " / ".join(fmt_time(walk[m]) for m in MOUNTS),
         "max/min %.2f" % growth, "≤ 2", growth <= 2)
 
-    per = {n: need("predicate/or_of_N_terms/%d" % n) for n in TERMS}
+    per = in_turns("predicate/or_of_N_terms_in_turns", "ns_per_build", TERMS)
     growth = per[TERMS[-1]] / per[TERMS[0]]
-    row("Building an OR of N terms with p = p \\| q: t(%s) / t(%s) (linear: 4)"
+    row("Building an OR of N terms with p = p \\| q, sizes in turns: t(%s) / t(%s) (linear: 4)"
         % ("{:,}".format(TERMS[-1]), "{:,}".format(TERMS[0])),
         " / ".join("{:,}".format(n) for n in TERMS), " / ".join(fmt_time(per[n]) for n in TERMS), "",
         "%.2f" % growth, "≤ 5", growth <= 5)

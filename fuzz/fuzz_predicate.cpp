@@ -91,8 +91,8 @@ bool printable(const Predicate &p, bool *reordered)
             if (!d->firstOperand || !d->secondOperand) {
                 return false;
             }
-            pending.push_back(PredicatePrivate::of(*d->firstOperand));
-            pending.push_back(PredicatePrivate::of(*d->secondOperand));
+            pending.push_back(d->firstOperand);
+            pending.push_back(d->secondOperand);
             break;
         case Predicate::InterfaceMatch:
             break;

@@ -19,11 +19,6 @@ namespace Hardel
 {
 namespace
 {
-bool isUnknownName(DeviceInterface::Type type)
-{
-    return int(type) == -1;
-}
-
 // Enumeration and flag properties read as plain ints unless their type is registered; a
 // registered flags type does not convert to int, so take its integer directly.
 QVariant enumAsInt(const QVariant &value)
@@ -129,7 +124,7 @@ T pop(WalkStack<T> &stack)
 
 // A compound being walked, and how far: 0 before its first operand, 1 between, 2 after.
 struct Step {
-    const Predicate *predicate;
+    const PredicatePrivate *record;
     int stage;
 };
 }
@@ -139,10 +134,10 @@ QString Predicate::toString() const
     // One buffer for the whole tree: nested brackets would otherwise copy the inner text per level.
     QString out;
     WalkStack<Step> stack;
-    stack.append({this, 0});
+    stack.append({d, 0});
     while (!stack.isEmpty()) {
         Step &step = stack.last();
-        const PredicatePrivate *d = step.predicate ? step.predicate->d : nullptr;
+        const PredicatePrivate *d = step.record;
         if (!d || !d->valid) {
             out += QLatin1String("False");
             stack.removeLast();
@@ -174,10 +169,10 @@ QString Predicate::toString() const
 QSet<DeviceInterface::Type> Predicate::usedTypes() const
 {
     QSet<DeviceInterface::Type> types;
-    WalkStack<const Predicate *> stack;
-    stack.append(this);
+    WalkStack<const PredicatePrivate *> stack;
+    stack.append(d);
     while (!stack.isEmpty()) {
-        const PredicatePrivate *d = pop(stack)->d;
+        const PredicatePrivate *d = pop(stack);
         if (!d->valid) {
             continue;
         }
@@ -205,10 +200,10 @@ bool Predicate::matches(const Device &device) const
     // The result of the predicate finished last; a compound reads its operands' results from it.
     bool result = false;
     WalkStack<Step> stack;
-    stack.append({this, 0});
+    stack.append({d, 0});
     while (!stack.isEmpty()) {
         Step &step = stack.last();
-        const PredicatePrivate *d = step.predicate->d;
+        const PredicatePrivate *d = step.record;
         if (step.stage == 0 && !d->valid) {
             result = false;
             stack.removeLast();
@@ -237,7 +232,7 @@ bool Predicate::matches(const Device &device) const
             continue;
         }
         // A missing operand counts as an invalid predicate: it does not match.
-        const Predicate *next = nullptr;
+        const PredicatePrivate *next = nullptr;
         switch (step.stage++) {
         case 0:
             next = d->firstOperand;
@@ -305,14 +300,38 @@ bool PredicatePrivate::propertyMatches(const QObject *object, const QString &pro
     return actual == expected;
 }
 
-Predicate *PredicatePrivate::adopt(Predicate::Type kind, Predicate *first, Predicate *second)
+PredicatePrivate *PredicatePrivate::adopt(Predicate::Type kind, PredicatePrivate *first, PredicatePrivate *second)
 {
-    Predicate *compound = new Predicate;
-    compound->d->valid = true;
-    compound->d->kind = kind;
-    compound->d->firstOperand = first;
-    compound->d->secondOperand = second;
+    auto *compound = new PredicatePrivate;
+    compound->valid = true;
+    compound->kind = kind;
+    compound->firstOperand = first;
+    compound->secondOperand = second;
     return compound;
+}
+
+void PredicatePrivate::setPropertyMatch(DeviceInterface::Type type, const QString &property, const QVariant &matching,
+                                        Predicate::ComparisonOperator compOperator)
+{
+    valid = true;
+    kind = Predicate::PropertyMatch;
+    interfaceType = type;
+    propertyName = property;
+    value = matching;
+    comparisonOperator = compOperator;
+}
+
+void PredicatePrivate::setInterfaceMatch(DeviceInterface::Type type)
+{
+    valid = true;
+    kind = Predicate::InterfaceMatch;
+    interfaceType = type;
+}
+
+bool PredicatePrivate::typeNamed(const QString &name, DeviceInterface::Type *type)
+{
+    *type = DeviceInterface::stringToType(name);
+    return int(*type) != -1;
 }
 
 void PredicatePrivate::copyFrom(const PredicatePrivate &other)
@@ -327,8 +346,8 @@ void PredicatePrivate::copyFrom(const PredicatePrivate &other)
         return;
     }
     // Held before released: the source may be this record or lie inside it.
-    Predicate *first = hold(other.firstOperand);
-    Predicate *second = hold(other.secondOperand);
+    PredicatePrivate *first = hold(other.firstOperand);
+    PredicatePrivate *second = hold(other.secondOperand);
     release(std::exchange(firstOperand, first));
     release(std::exchange(secondOperand, second));
 }
@@ -349,33 +368,38 @@ void PredicatePrivate::moveFrom(PredicatePrivate &other) noexcept
     std::swap(secondOperand, other.secondOperand);
 }
 
-Predicate *PredicatePrivate::hold(Predicate *operand)
+PredicatePrivate *PredicatePrivate::hold(PredicatePrivate *operand)
 {
     if (operand) {
-        operand->d->holders.ref();
+        operand->holders.ref();
     }
     return operand;
 }
 
-Predicate *PredicatePrivate::operandOf(const Predicate &predicate)
+PredicatePrivate *PredicatePrivate::operandOf(const Predicate &predicate)
 {
-    Predicate *operand = new Predicate;
-    operand->d->copyFrom(*predicate.d);
+    auto *operand = new PredicatePrivate;
+    operand->copyFrom(*predicate.d);
     return operand;
 }
 
-void PredicatePrivate::release(Predicate *operand)
+void PredicatePrivate::release(PredicatePrivate *operand)
 {
+    // The common case, an operand someone else still holds, walks nothing.
+    if (!operand || operand->holders.deref()) {
+        return;
+    }
     // Emptied before deleted, so that releasing a deep tree does not recurse.
-    WalkStack<Predicate *> pending;
+    WalkStack<PredicatePrivate *> pending;
     pending.append(operand);
     while (!pending.isEmpty()) {
-        Predicate *next = pop(pending);
-        if (next && !next->d->holders.deref()) {
-            pending.append(std::exchange(next->d->firstOperand, nullptr));
-            pending.append(std::exchange(next->d->secondOperand, nullptr));
-            delete next;
+        PredicatePrivate *next = pop(pending);
+        for (PredicatePrivate *held : {std::exchange(next->firstOperand, nullptr), std::exchange(next->secondOperand, nullptr)}) {
+            if (held && !held->holders.deref()) {
+                pending.append(held);
+            }
         }
+        delete next;
     }
 }
 
@@ -418,48 +442,32 @@ Predicate::Predicate(const DeviceInterface::Type &ifaceType, const QString &prop
                      ComparisonOperator compOperator)
     : d(new PredicatePrivate)
 {
-    d->valid = true;
-    d->kind = PropertyMatch;
-    d->interfaceType = ifaceType;
-    d->propertyName = property;
-    d->value = value;
-    d->comparisonOperator = compOperator;
+    d->setPropertyMatch(ifaceType, property, value, compOperator);
 }
 
 Predicate::Predicate(const QString &ifaceName, const QString &property, const QVariant &value,
                      ComparisonOperator compOperator)
     : d(new PredicatePrivate)
 {
-    const DeviceInterface::Type ifaceType = DeviceInterface::stringToType(ifaceName);
-    if (isUnknownName(ifaceType)) {
-        return;
+    DeviceInterface::Type ifaceType;
+    if (PredicatePrivate::typeNamed(ifaceName, &ifaceType)) {
+        d->setPropertyMatch(ifaceType, property, value, compOperator);
     }
-    d->valid = true;
-    d->kind = PropertyMatch;
-    d->interfaceType = ifaceType;
-    d->propertyName = property;
-    d->value = value;
-    d->comparisonOperator = compOperator;
 }
 
 Predicate::Predicate(const DeviceInterface::Type &ifaceType)
     : d(new PredicatePrivate)
 {
-    d->valid = true;
-    d->kind = InterfaceMatch;
-    d->interfaceType = ifaceType;
+    d->setInterfaceMatch(ifaceType);
 }
 
 Predicate::Predicate(const QString &ifaceName)
     : d(new PredicatePrivate)
 {
-    const DeviceInterface::Type ifaceType = DeviceInterface::stringToType(ifaceName);
-    if (isUnknownName(ifaceType)) {
-        return;
+    DeviceInterface::Type ifaceType;
+    if (PredicatePrivate::typeNamed(ifaceName, &ifaceType)) {
+        d->setInterfaceMatch(ifaceType);
     }
-    d->valid = true;
-    d->kind = InterfaceMatch;
-    d->interfaceType = ifaceType;
 }
 
 Predicate::~Predicate()
@@ -513,9 +521,8 @@ namespace
 // fields of p stay, as assignment of a compound leaves them.
 void combineInPlace(PredicatePrivate *d, Predicate::Type kind, const Predicate &other)
 {
-    Predicate *second = PredicatePrivate::operandOf(other); // first: other may be this predicate
-    Predicate *first = new Predicate;
-    PredicatePrivate *f = PredicatePrivate::of(*first);
+    PredicatePrivate *second = PredicatePrivate::operandOf(other); // first: other may be this predicate
+    auto *f = new PredicatePrivate;
     f->valid = d->valid;
     f->kind = d->kind;
     if (PredicatePrivate::isCompound(d->kind)) {
@@ -529,7 +536,7 @@ void combineInPlace(PredicatePrivate *d, Predicate::Type kind, const Predicate &
         PredicatePrivate::release(std::exchange(d->firstOperand, nullptr));
         PredicatePrivate::release(std::exchange(d->secondOperand, nullptr));
     }
-    d->firstOperand = first;
+    d->firstOperand = f;
     d->secondOperand = second;
     d->valid = true;
     d->kind = kind;
@@ -563,9 +570,9 @@ Predicate PredicatePrivate::fromString(const QString &text, QStringList *message
     PredicateParseState state(text);
     parsePredicate(state);
     Predicate result;
-    if (Predicate *parsed = state.takeResult()) {
+    if (PredicatePrivate *parsed = state.takeResult()) {
         // The parsed tree is nobody else's: hand its record over instead of copying it.
-        result.d->take(*parsed->d);
+        result.d->take(*parsed);
         delete parsed;
     }
     if (messages) {
@@ -601,11 +608,19 @@ Predicate::ComparisonOperator Predicate::comparisonOperator() const
 
 Predicate Predicate::firstOperand() const
 {
-    return d->firstOperand ? Predicate(*d->firstOperand) : Predicate();
+    Predicate operand;
+    if (d->firstOperand) {
+        operand.d->copyFrom(*d->firstOperand);
+    }
+    return operand;
 }
 
 Predicate Predicate::secondOperand() const
 {
-    return d->secondOperand ? Predicate(*d->secondOperand) : Predicate();
+    Predicate operand;
+    if (d->secondOperand) {
+        operand.d->copyFrom(*d->secondOperand);
+    }
+    return operand;
 }
 }

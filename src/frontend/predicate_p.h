@@ -21,10 +21,11 @@
 namespace Hardel
 {
 /**
- * The record of one Predicate. A compound holds its two operands, each a predicate of its own
- * on the heap. Operands never change once they are built, so copies and combinations share
- * them instead of copying the trees below: each operand counts its holders and is deleted by
- * the last. Fields that do not belong to the kind are kept as they are.
+ * The record of one Predicate. A compound holds its two operands, each a record of its own on
+ * the heap (no Predicate around it: one allocation per operand). Operands never change once they
+ * are built, so copies and combinations share them instead of copying the trees below: each
+ * operand counts its holders and is deleted by the last. Fields that do not belong to the kind
+ * are kept as they are.
  */
 class HARDEL_EXPORT PredicatePrivate
 {
@@ -35,9 +36,9 @@ public:
     QString propertyName;
     QVariant value;
     Predicate::ComparisonOperator comparisonOperator = Predicate::EqualTo;
-    Predicate *firstOperand = nullptr;  // held
-    Predicate *secondOperand = nullptr; // held
-    QAtomicInt holders = 1;             // of this record's predicate, when it is an operand
+    PredicatePrivate *firstOperand = nullptr;  // held
+    PredicatePrivate *secondOperand = nullptr; // held
+    QAtomicInt holders = 1;                    // of this record, when it is an operand
 
     static bool isCompound(Predicate::Type type)
     {
@@ -58,18 +59,25 @@ public:
                                 Predicate::ComparisonOperator compOperator);
 
     /**
-     * A new valid compound of @p kind that adopts @p first and @p second as its operands.
+     * A new valid compound record of @p kind that adopts @p first and @p second as its operands.
      * Used where the operands are fresh and nobody else holds them (the parser), so that
      * combining costs no copy.
      */
-    static Predicate *adopt(Predicate::Type kind, Predicate *first, Predicate *second);
+    static PredicatePrivate *adopt(Predicate::Type kind, PredicatePrivate *first, PredicatePrivate *second);
+    /// Makes this record a valid property check.
+    void setPropertyMatch(DeviceInterface::Type type, const QString &property, const QVariant &value,
+                          Predicate::ComparisonOperator compOperator);
+    /// Makes this record a valid interface check.
+    void setInterfaceMatch(DeviceInterface::Type type);
+    /// The type named @p name, or false when no type has that name.
+    static bool typeNamed(const QString &name, DeviceInterface::Type *type);
 
     /// A new operand with the content of @p source, sharing its operands.
-    static Predicate *operandOf(const Predicate &source);
+    static PredicatePrivate *operandOf(const Predicate &source);
     /// @p operand (may be null), with one more holder.
-    static Predicate *hold(Predicate *operand);
+    static PredicatePrivate *hold(PredicatePrivate *operand);
     /// Drops one holder of @p operand (may be null), deleting what nobody holds any more.
-    static void release(Predicate *operand);
+    static void release(PredicatePrivate *operand);
 
     /// Assignment: the kind's own fields of @p other (a compound's operands shared), the rest
     /// left as they are.

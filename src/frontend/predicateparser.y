@@ -47,7 +47,7 @@ static void hardelprederror(yyscan_t scanner, const char *message)
     int intValue;
     double doubleValue;
     bool boolValue;
-    Hardel::Predicate *predicate;
+    Hardel::PredicatePrivate *predicate;
     QVariant *value;
     QStringList *items;
 }
@@ -63,7 +63,8 @@ static void hardelprederror(yyscan_t scanner, const char *message)
 %type <items> items
 
 /* Whatever is still on the stack when a parse fails. */
-%destructor { delete $$; } <predicate> <value> <items>
+%destructor { Hardel::PredicatePrivate::release($$); } <predicate>
+%destructor { delete $$; } <value> <items>
 
 %%
 

@@ -3,10 +3,13 @@
 
 #include "predicateparsestate_p.h"
 
+#include <Hardel/private/predicate_p.h>
+
 #include <charconv>
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Hardel
 {
@@ -17,7 +20,7 @@ PredicateParseState::PredicateParseState(const QString &input)
 
 PredicateParseState::~PredicateParseState()
 {
-    delete result;
+    PredicatePrivate::release(result);
 }
 
 void PredicateParseState::reportUnrecognized(const char *token) const
@@ -31,10 +34,9 @@ void PredicateParseState::reportUnrecognized(const char *token) const
     messages.append(message.trimmed());
 }
 
-void PredicateParseState::setResult(Predicate *predicate)
+void PredicateParseState::setResult(PredicatePrivate *predicate)
 {
-    delete result;
-    result = predicate;
+    PredicatePrivate::release(std::exchange(result, predicate));
 }
 
 void PredicateParseState::clearResult()
@@ -42,11 +44,9 @@ void PredicateParseState::clearResult()
     setResult(nullptr);
 }
 
-Predicate *PredicateParseState::takeResult()
+PredicatePrivate *PredicateParseState::takeResult()
 {
-    Predicate *taken = result;
-    result = nullptr;
-    return taken;
+    return std::exchange(result, nullptr);
 }
 
 QString PredicateParseState::identifier(Span span) const
@@ -91,15 +91,25 @@ QString PredicateParseState::string(Span span) const
     return out;
 }
 
-Predicate *PredicateParseState::propertyCheck(Span iface, Span property, const QVariant &value,
-                                              Predicate::ComparisonOperator op) const
+PredicatePrivate *PredicateParseState::propertyCheck(Span iface, Span property, const QVariant &value,
+                                                     Predicate::ComparisonOperator op) const
 {
-    return new Predicate(identifier(iface), identifier(property), value, op);
+    auto *check = new PredicatePrivate;
+    DeviceInterface::Type type;
+    if (PredicatePrivate::typeNamed(identifier(iface), &type)) {
+        check->setPropertyMatch(type, identifier(property), value, op);
+    }
+    return check;
 }
 
-Predicate *PredicateParseState::interfaceCheck(Span iface) const
+PredicatePrivate *PredicateParseState::interfaceCheck(Span iface) const
 {
-    return new Predicate(identifier(iface));
+    auto *check = new PredicatePrivate;
+    DeviceInterface::Type type;
+    if (PredicatePrivate::typeNamed(identifier(iface), &type)) {
+        check->setInterfaceMatch(type);
+    }
+    return check;
 }
 
 int PredicateParseState::toInt(const char *text, int length)

@@ -23,6 +23,8 @@ typedef void *yyscan_t;
 
 namespace Hardel
 {
+class PredicatePrivate;
+
 /**
  * The state of one Predicate::fromString() call: the text and what the parse has found. The
  * caller hands it to parsePredicate(); the scanner and the parser reach it through the scanner
@@ -44,24 +46,25 @@ public:
     void reportUnrecognized(const char *token) const;
 
     /// Keeps @p predicate as the result, releasing an earlier one.
-    void setResult(Predicate *predicate);
+    void setResult(PredicatePrivate *predicate);
     /// Drops the result (after a syntax error).
     void clearResult();
     /// The result, handed over to the caller.
-    Predicate *takeResult();
+    PredicatePrivate *takeResult();
 
     QString identifier(Span span) const;
     /// The text of a quoted string with its escapes resolved.
     QString string(Span span) const;
 
     /// Builds a property check atom comparing with @p value.
-    Predicate *propertyCheck(Span iface, Span property, const QVariant &value, Predicate::ComparisonOperator op) const;
-    Predicate *interfaceCheck(Span iface) const;
+    PredicatePrivate *propertyCheck(Span iface, Span property, const QVariant &value,
+                                    Predicate::ComparisonOperator op) const;
+    PredicatePrivate *interfaceCheck(Span iface) const;
 
     static int toInt(const char *text, int length);
     static double toDouble(const char *text, int length);
 
-    Predicate *result = nullptr; // owned
+    PredicatePrivate *result = nullptr; // owned
     const QByteArray text;       // the Latin-1 copy; diagnostics quote it
     int position = 0;            // offset of the byte the scanner reads next
     int unrecognizedBytes = 0;   // bytes that started no token so far
