@@ -1084,10 +1084,11 @@ void registerBenchmarks()
         RegisterBenchmark("memory/per_device", memoryPerDevice)->Arg(n)->Iterations(1)->Repetitions(1);
     }
 
-    // A million devices load for about a minute: three repetitions there.
+    // A turn at a million devices lasts half a minute, and this VM's processors change speed for
+    // seconds at a time: the median of five repetitions there as well, not of three.
     for (const int64_t n : loadSizes) {
         timing(RegisterBenchmark("load/first_allDevices_vs_QXmlStreamReader", firstListing)->Arg(n), true)
-            ->Repetitions(n >= 1000000 ? 3 : 5);
+            ->Repetitions(5);
     }
 
     paired(RegisterBenchmark("allDevices/dropped_vs_N_QObjects_N_inserts", allDevicesDropped));
