@@ -1080,6 +1080,11 @@ void registerBenchmarks()
     const auto sized = [&](benchmark::internal::Benchmark *b) { return timing(sizes(b), false); };
     const auto paired = [&](benchmark::internal::Benchmark *b) { return timing(sizes(b), true); };
 
+    // First, on the heap as the process starts: the rows after it leave the heap a million
+    // devices took, freed and trimmed, and a build's nodes then lie scattered over it, further
+    // apart the more of them there are.
+    timing(RegisterBenchmark("predicate/or_of_N_terms_in_turns", buildOrInTurns), true);
+
     for (const int64_t n : {int64_t(100000), int64_t(1000000)}) {
         RegisterBenchmark("memory/per_device", memoryPerDevice)->Arg(n)->Iterations(1)->Repetitions(1);
     }
@@ -1103,7 +1108,6 @@ void registerBenchmarks()
     sized(RegisterBenchmark("query/drives_in_use_cold", queryDrivesInUseCold))->Iterations(3)->Repetitions(1);
 
     timing(RegisterBenchmark("parse/Predicate_fromString_vs_QJsonDocument", parsePredicates), true);
-    timing(RegisterBenchmark("predicate/or_of_N_terms_in_turns", buildOrInTurns), true);
 
 #ifdef HARDEL_BENCH_QML_DIR
     // An iteration is a turn of each side, timed as it runs: a repetition lasts its budget, a
