@@ -862,7 +862,8 @@ void storageAccessFromPathWalk(benchmark::State &state)
 // each turn in another order, so that each size meets the same heap and processor states (a
 // build lasts well under a millisecond; the rows before this one leave the heap in whatever shape
 // a million devices left it). A size of N terms is built largest / N times a turn, so that each
-// is timed about as long; the counters give each size's time per build.
+// is timed about as long; the counters give each size's time per build, and the growth from the
+// smallest to the largest.
 void buildOrInTurns(benchmark::State &state)
 {
     const std::vector<int> sizes = {500, 1000, 2000};
@@ -899,6 +900,8 @@ void buildOrInTurns(benchmark::State &state)
     for (size_t i = 0; i < sizes.size(); ++i) {
         state.counters["ns_per_build_" + std::to_string(sizes[i])] = totals[i] / double(state.iterations());
     }
+    // The growth within the repetition, its turns having met the same states: judged on its median.
+    state.counters["growth"] = totals.back() / totals.front();
 }
 
 // ---------------------------------------------------------------------------------------------

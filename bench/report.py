@@ -190,7 +190,7 @@ def main():
         "max/min %.2f" % growth, "≤ 2", growth <= 2)
 
     per = in_turns("predicate/or_of_N_terms_in_turns", "ns_per_build", TERMS)
-    growth = per[TERMS[-1]] / per[TERMS[0]]
+    growth = counters["median"]["predicate/or_of_N_terms_in_turns"]["growth"]
     row("Building an OR of N terms with p = p \\| q, sizes in turns: t(%s) / t(%s) (linear: 4)"
         % ("{:,}".format(TERMS[-1]), "{:,}".format(TERMS[0])),
         " / ".join("{:,}".format(n) for n in TERMS), " / ".join(fmt_time(per[n]) for n in TERMS), "",
@@ -226,7 +226,8 @@ def main():
         "",
         "A cost and its baseline run in turns, iteration by iteration; their ratio is the median over the",
         "repetitions. Scaling is judged on the fastest repetition of each size, or, for the sizes of a",
-        "query listed in turns on one processor, on the medians.",
+        "query listed in turns on one processor, on the medians; the OR built of several lengths in",
+        "turns on the median of its growth within a repetition.",
         "Host: %s, %s CPUs at %s MHz; Hardel built %s with Qt %s; result sets: %s; machine seed %s."
         % (context.get("host_name", "?"), context.get("num_cpus", "?"), context.get("mhz_per_cpu", "?"),
            context.get("hardel_build_type", "?"), context.get("qt_version", "?"), context.get("query_sets", "?"),
