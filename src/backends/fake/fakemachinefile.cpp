@@ -696,11 +696,23 @@ struct ReadBatch {
 };
 constexpr size_t devicesPerBatch = 256;
 
+// A second thread pays for itself from a few hundred devices on, and only beside a second
+// processor.
+constexpr qint64 threadedFrom = 256 << 10;
+
+bool readsInSecondThread(FakeMachineFile::Reading reading, qint64 size)
+{
+    return reading == FakeMachineFile::Reading::InSecondThread
+        || (reading == FakeMachineFile::Reading::Automatic && size >= threadedFrom && std::thread::hardware_concurrency() > 1);
+}
+
+// Hands the reading thread's batches to the calling thread.
+template<typename Batch>
 class Handover
 {
 public:
     // The reader's side; false when the taker has given up and reading should stop.
-    bool give(ReadBatch &&batch)
+    bool give(Batch &&batch)
     {
         std::lock_guard<std::mutex> locked(m_lock);
         if (m_cancelled) {
@@ -719,7 +731,7 @@ public:
     }
     // The taker's side: the next batch, or false when the reader has finished and every batch
     // was taken.
-    bool take(ReadBatch *batch)
+    bool take(Batch *batch)
     {
         std::unique_lock<std::mutex> locked(m_lock);
         m_changed.wait(locked, [this] { return !m_batches.empty() || m_finished; });
@@ -743,17 +755,29 @@ public:
 private:
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::deque<ReadBatch> m_batches;
+    std::deque<Batch> m_batches;
     bool m_finished = false;
     bool m_cancelled = false;
     std::exception_ptr m_failure;
+};
+
+// Waits for the reading thread however the taker leaves.
+template<typename Batch>
+struct Joiner {
+    std::thread &thread;
+    Handover<Batch> &handover;
+    ~Joiner()
+    {
+        handover.cancel(); // nothing left to take when the taker stops early
+        thread.join();
+    }
 };
 
 // Records what the reader finds into batches, and hands each full one over.
 class RecordingSink : public FakeMachineFile::PropertySink
 {
 public:
-    explicit RecordingSink(Handover &handover)
+    explicit RecordingSink(Handover<ReadBatch> &handover)
         : m_handover(handover)
     {
     }
@@ -786,7 +810,7 @@ public:
     }
 
 private:
-    Handover &m_handover;
+    Handover<ReadBatch> &m_handover;
     ReadBatch m_batch;
     size_t m_entriesBefore = 0;
     bool m_taken = true;
@@ -813,10 +837,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
         return CannotOpen;
     }
 
-    // A thread pays for itself from a few hundred devices on, and only beside a second processor.
-    constexpr qint64 threadedFrom = 256 << 10;
-    const bool threaded = reading == Reading::InSecondThread
-        || (reading == Reading::Automatic && size >= threadedFrom && std::thread::hardware_concurrency() > 1);
+    const bool threaded = readsInSecondThread(reading, size);
 
     Visitor nobody;
     Source source;
@@ -825,7 +846,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     BuildingSink building(visit);
     // The reader works in its own thread on plain data only; the devices are made here, where
     // their objects belong, while it reads on.
-    Handover handover;
+    Handover<ReadBatch> handover;
     std::thread reader;
     if (threaded) {
         try {
@@ -846,15 +867,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     if (!reader.joinable()) {
         accepted = read(source, nobody, &building, nullptr);
     } else {
-        struct Joiner {
-            std::thread &thread;
-            Handover &handover;
-            ~Joiner()
-            {
-                handover.cancel(); // nothing left to take when the taker stops early
-                thread.join();
-            }
-        } joiner{reader, handover};
+        const Joiner<ReadBatch> joiner{reader, handover};
         ReadBatch batch;
         while (handover.take(&batch)) {
             batch.replay(&building);
