@@ -86,12 +86,37 @@ QStringList DeviceTree::interfaceNames(const Device &device)
 {
     const QStringList &all = InterfaceClasses::names();
     const QVector<DeviceInterface::Type> &types = InterfaceClasses::types();
-    QStringList names;
+    // Devices of a kind offer the same interfaces: the list made for the last few sets is
+    // handed out again rather than made for every device of a listing.
+    static_assert(DeviceInterface::NetworkShare < 64, "a bit for every interface type");
+    quint64 offered = 0;
     for (int i = 0; i < types.size(); ++i) {
         if (device.isDeviceInterface(types.at(i))) {
+            offered |= quint64(1) << i;
+        }
+    }
+    struct Made {
+        quint64 offered;
+        QStringList names;
+    };
+    constexpr int kept = 8;
+    thread_local Made made[kept];
+    thread_local int madeCount = 0;
+    thread_local int nextSlot = 0;
+    for (int k = 0; k < madeCount; ++k) {
+        if (made[k].offered == offered) {
+            return made[k].names;
+        }
+    }
+    QStringList names;
+    for (int i = 0; i < types.size(); ++i) {
+        if (offered & (quint64(1) << i)) {
             names << all.at(i);
         }
     }
+    made[nextSlot] = {offered, names};
+    nextSlot = (nextSlot + 1) % kept;
+    madeCount = qMax(madeCount, nextSlot == 0 ? kept : nextSlot);
     return names;
 }
 
