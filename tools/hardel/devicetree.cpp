@@ -4,6 +4,7 @@
 #include "jsonwriter.h"
 #include "valueformat.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QTextStream>
 
@@ -86,8 +87,8 @@ QStringList DeviceTree::interfaceNames(const Device &device)
 {
     const QStringList &all = InterfaceClasses::names();
     const QVector<DeviceInterface::Type> &types = InterfaceClasses::types();
-    // Devices of a kind offer the same interfaces: the list made for the last few sets is
-    // handed out again rather than made for every device of a listing.
+    // Devices of a kind offer the same interfaces: the list made for a set is handed out again
+    // rather than made for every device of a listing.
     static_assert(DeviceInterface::NetworkShare < 64, "a bit for every interface type");
     quint64 offered = 0;
     for (int i = 0; i < types.size(); ++i) {
@@ -95,18 +96,11 @@ QStringList DeviceTree::interfaceNames(const Device &device)
             offered |= quint64(1) << i;
         }
     }
-    struct Made {
-        quint64 offered;
-        QStringList names;
-    };
-    constexpr int kept = 8;
-    thread_local Made made[kept];
-    thread_local int madeCount = 0;
-    thread_local int nextSlot = 0;
-    for (int k = 0; k < madeCount; ++k) {
-        if (made[k].offered == offered) {
-            return made[k].names;
-        }
+    // As many lists as sets of interfaces, a few in any machine.
+    thread_local QHash<quint64, QStringList> made;
+    const auto known = made.constFind(offered);
+    if (known != made.constEnd()) {
+        return known.value();
     }
     QStringList names;
     for (int i = 0; i < types.size(); ++i) {
@@ -114,9 +108,7 @@ QStringList DeviceTree::interfaceNames(const Device &device)
             names << all.at(i);
         }
     }
-    made[nextSlot] = {offered, names};
-    nextSlot = (nextSlot + 1) % kept;
-    madeCount = qMax(madeCount, nextSlot == 0 ? kept : nextSlot);
+    made.insert(offered, names);
     return names;
 }
 
