@@ -136,6 +136,14 @@ void TestHardelCheck::problems_data()
         << QStringLiteral("parent-loop") << QByteArray("<device udi=\"/org/brunto/hardel/fakehw/a\"") << 0 << 0;
     QTest::addRow("own parent") << machine(device("a", prop("parent", "/org/brunto/hardel/fakehw/a")))
                                 << QStringLiteral("parent-loop") << QByteArray("<device") << 0 << 0;
+    // The parent is the last device of its UDI, wherever it stands.
+    QTest::addRow("parent after its child")
+        << machine(device("b", prop("parent", "/org/brunto/hardel/fakehw/a")) + device("a", prop("name", "A"))) << QString()
+        << QByteArray() << 0 << 0;
+    QTest::addRow("loop undone by a later device")
+        << machine(device("a", prop("parent", "/org/brunto/hardel/fakehw/b")) + device("b", prop("parent", "/org/brunto/hardel/fakehw/a"))
+                   + device("b", prop("name", "B")))
+        << QStringLiteral("repeated-udi") << QByteArray("<device udi=\"/org/brunto/hardel/fakehw/b\"") << 0 << 0;
     QTest::addRow("unknown interface") << machine(device("a", prop("interfaces", "Block,Disk")))
                                        << QStringLiteral("unknown-interface") << QByteArray("<property") << 0 << 0;
     QTest::addRow("blank after a comma") << machine(device("a", prop("interfaces", "Block, StorageVolume")))
@@ -303,6 +311,13 @@ void TestHardelCheck::positionsAndWording_data()
     QTest::addRow("repeated beyond the pooled keys")
         << machine(device("a", moreKeys + "\n    " + prop("m70", "w") + "\n    " + prop("m70", "x"))) << 85 << 5
         << QStringLiteral("key \"m70\" is repeated: this value replaces the one at line 84");
+    // A loop through the device that replaced another, found where the repetition is reported:
+    // the loop comes after it.
+    QTest::addRow("loop made by a later device")
+        << machine(device("b", prop("name", "B")) + device("b", prop("parent", "/org/brunto/hardel/fakehw/a"))
+                   + device("a", prop("parent", "/org/brunto/hardel/fakehw/b")))
+        << 4 << 3
+        << QStringLiteral("the parents loop: /org/brunto/hardel/fakehw/b -> /org/brunto/hardel/fakehw/a -> /org/brunto/hardel/fakehw/b");
     QTest::addRow("device inside another element")
         << machine("  <group>\n    <other/>\n" + device("a", prop("name", "A")) + "  </group>\n") << 5 << 3
         << QStringLiteral("device element inside <group> is not read: device elements must be children of the document element");

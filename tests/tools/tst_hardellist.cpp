@@ -62,6 +62,7 @@ private Q_SLOTS:
     void listSelections_data();
     void listSelections();
     void listJson();
+    void listParentsAnywhere();
     void query_data();
     void query();
     void detailsText();
@@ -191,6 +192,38 @@ void TestHardelList::listJson()
     const QJsonArray manyDevices = parseJson(many).toObject().value(QStringLiteral("devices")).toArray();
     QCOMPARE(udisOf(manyDevices), expected);
     QCOMPARE(manyDevices.at(1234).toObject().value(QStringLiteral("product")).toString(), QStringLiteral("Device \"device_1234\""));
+}
+
+void TestHardelList::listParentsAnywhere()
+{
+    // Parents listed after their children, far from them, missing, a loop and a device that is
+    // its own parent: each device shown once, a loop cut at its first device.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile machine(dir.filePath(QStringLiteral("parents.xml")));
+    QVERIFY(machine.open(QIODevice::WriteOnly));
+    const QList<QPair<const char *, const char *>> devices = {
+        {"a_child", "z"}, {"b", "c"}, {"c", "b"}, {"d", "d"}, {"e", "missing"}, {"y", "a_child"}, {"z", ""},
+    };
+    QByteArray xml("<machine>\n");
+    for (const auto &device : devices) {
+        xml += "<device udi=\"" + udi(device.first).toUtf8() + "\"><property key=\"name\">x</property>"
+            + (*device.second ? "<property key=\"parent\">" + udi(device.second).toUtf8() + "</property>" : QByteArray())
+            + "</device>\n";
+    }
+    machine.write(xml + "</machine>\n");
+    machine.close();
+    const HardelRun run = runHardel({QStringLiteral("-m"), machine.fileName(), QStringLiteral("list"), QStringLiteral("--json")});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    const QJsonArray roots = parseJson(run).toObject().value(QStringLiteral("devices")).toArray();
+    QCOMPARE(udisOf(roots), (QStringList{udi("b"), udi("d"), udi("e"), udi("z")}));
+    auto children = [](const QJsonObject &device) { return device.value(QStringLiteral("children")).toArray(); };
+    QCOMPARE(udisOf(children(findDevice(roots, udi("b")))), QStringList{udi("c")});
+    QCOMPARE(udisOf(children(findDevice(roots, udi("d")))), QStringList());
+    const QJsonArray belowZ = children(findDevice(roots, udi("z")));
+    QCOMPARE(udisOf(belowZ), QStringList{udi("a_child")});
+    QCOMPARE(udisOf(children(belowZ.at(0).toObject())), QStringList{udi("y")});
 }
 
 void TestHardelList::query_data()

@@ -8,31 +8,58 @@ using namespace Hardel::Tools;
 DeviceFamily::DeviceFamily(const QList<Device> &devices)
     : m_devices(devices)
 {
-    // A UDI listed twice keeps its first place; the list is copied only then.
-    m_index.reserve(devices.size());
+    // Each UDI read once. In ascending order, as the library lists them, no UDI is listed twice
+    // and the table of UDIs waits until a parent is not found near its child; otherwise a UDI
+    // listed twice keeps its first place, and the list is copied only then.
+    QVector<QString> udis;
+    udis.reserve(devices.size());
+    bool ascending = true;
     for (const Device &device : devices) {
-        if (!m_index.contains(device.udi())) {
-            m_index.insert(device.udi(), m_index.size());
-        }
+        udis.append(device.udi());
+        ascending = ascending && (udis.size() == 1 || udis.at(udis.size() - 2) < udis.last());
     }
-    if (m_index.size() < devices.size()) {
-        m_devices.clear();
-        for (const Device &device : devices) {
-            if (m_index.value(device.udi()) == m_devices.size()) {
-                m_devices.append(device);
+    if (!ascending) {
+        indexUdis(udis);
+        if (m_index.size() < devices.size()) {
+            m_devices.clear();
+            QVector<QString> kept;
+            for (int n = 0; n < devices.size(); ++n) {
+                if (m_index.value(udis.at(n)) == m_devices.size()) {
+                    m_devices.append(devices.at(n));
+                    kept.append(udis.at(n));
+                }
             }
+            udis.swap(kept);
         }
     }
     const int count = m_devices.size();
     m_children.resize(count);
     QVector<int> parentOf(count, -1);
     for (int n = 0; n < count; ++n) {
-        const int parent = indexOf(m_devices.at(n).parentUdi());
+        const QString parentUdi = m_devices.at(n).parentUdi();
+        if (parentUdi.isEmpty()) {
+            continue;
+        }
+        // A parent mostly stands just before its child, or above the device before it.
+        int parent = -1;
+        int near = n - 1;
+        for (int step = 0; step < 4 && near >= 0 && parent < 0; ++step, near = parentOf.at(near)) {
+            if (udis.at(near) == parentUdi) {
+                parent = near;
+            }
+        }
+        if (parent < 0) {
+            if (m_index.isEmpty()) {
+                indexUdis(udis);
+            }
+            parent = m_index.value(parentUdi, -1);
+        }
         if (parent >= 0 && parent != n) {
             parentOf[n] = parent;
             m_children[parent].append(n);
         }
     }
+    m_udis = udis;
 
     // Reach everything from the true roots first; what stays unreached hangs on a loop. Its
     // first device becomes a root, and the edge that closed the loop is dropped on the way.
@@ -86,6 +113,27 @@ void DeviceFamily::walk(const std::function<void(int node, int parent, int depth
             stack.append({child, 0});
         }
     }
+}
+
+void DeviceFamily::indexUdis(const QVector<QString> &udis) const
+{
+    // One look-up per UDI: a slot made by operator[] is a UDI seen first.
+    m_index.reserve(udis.size());
+    for (const QString &udi : udis) {
+        const int known = m_index.size();
+        int &slot = m_index[udi];
+        if (m_index.size() > known) {
+            slot = known;
+        }
+    }
+}
+
+int DeviceFamily::indexOf(const QString &udi) const
+{
+    if (m_index.isEmpty() && !m_udis.isEmpty()) {
+        indexUdis(m_udis);
+    }
+    return m_index.value(udi, -1);
 }
 
 QList<DeviceFamily::Descendant> DeviceFamily::descendants(const QString &udi) const

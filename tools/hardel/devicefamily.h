@@ -32,7 +32,7 @@ public:
     int size() const { return m_devices.size(); }
     const Device &device(int node) const { return m_devices.at(node); }
     /// The node of @p udi, or -1.
-    int indexOf(const QString &udi) const { return m_index.value(udi, -1); }
+    int indexOf(const QString &udi) const;
     const QVector<int> &children(int node) const { return m_children.at(node); }
     const QVector<int> &roots() const { return m_roots; }
 
@@ -51,7 +51,9 @@ public:
 
 private:
     QList<Device> m_devices;
-    QHash<QString, int> m_index;
+    QVector<QString> m_udis;             // of m_devices
+    mutable QHash<QString, int> m_index; // made when first needed
+    void indexUdis(const QVector<QString> &udis) const;
     QVector<QVector<int>> m_children;
     QVector<int> m_roots;
 };

@@ -4,6 +4,7 @@
 #include "jsonwriter.h"
 #include "valueformat.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QTextStream>
 
@@ -86,12 +87,28 @@ QStringList DeviceTree::interfaceNames(const Device &device)
 {
     const QStringList &all = InterfaceClasses::names();
     const QVector<DeviceInterface::Type> &types = InterfaceClasses::types();
-    QStringList names;
+    // Devices of a kind offer the same interfaces: the list made for a set is handed out again
+    // rather than made for every device of a listing.
+    static_assert(DeviceInterface::NetworkShare < 64, "a bit for every interface type");
+    quint64 offered = 0;
     for (int i = 0; i < types.size(); ++i) {
         if (device.isDeviceInterface(types.at(i))) {
+            offered |= quint64(1) << i;
+        }
+    }
+    // As many lists as sets of interfaces, a few in any machine.
+    thread_local QHash<quint64, QStringList> made;
+    const auto known = made.constFind(offered);
+    if (known != made.constEnd()) {
+        return known.value();
+    }
+    QStringList names;
+    for (int i = 0; i < types.size(); ++i) {
+        if (offered & (quint64(1) << i)) {
             names << all.at(i);
         }
     }
+    made.insert(offered, names);
     return names;
 }
 

@@ -147,15 +147,38 @@ void JsonWriter::key(const QString &name)
 
 void JsonWriter::plainKey(QLatin1String name)
 {
-    beginItem();
-    QChar *at = room(name.size() + 3);
+    // A key of an object, as beginItem() would start it: the comma, the line, the indentation,
+    // the key and what follows it written into one room.
+    const bool inObject = !m_afterKey && !m_levels.isEmpty();
+    if (inObject && m_used >= flushSize) {
+        flush();
+    }
+    int indent = 0;
+    bool comma = false;
+    if (inObject) {
+        Level &level = m_levels.last();
+        comma = !level.empty;
+        level.empty = false;
+        indent = 4 * qMin(m_levels.size(), deepestIndent);
+    } else {
+        beginItem();
+    }
+    const int lineSize = inObject ? (comma ? 2 : 1) + indent : 0;
+    QChar *at = room(lineSize + name.size() + 4);
+    if (inObject) {
+        if (comma) {
+            *at++ = QLatin1Char(',');
+        }
+        *at++ = QLatin1Char('\n');
+        at = std::fill_n(at, indent, QLatin1Char(' '));
+    }
     *at++ = QLatin1Char('"');
     for (const char c : name) {
         *at++ = QLatin1Char(c);
     }
     *at++ = QLatin1Char('"');
-    *at = QLatin1Char(':');
-    put(QLatin1Char(' '));
+    *at++ = QLatin1Char(':');
+    *at = QLatin1Char(' ');
     m_afterKey = true;
 }
 

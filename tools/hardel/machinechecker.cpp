@@ -49,6 +49,19 @@ struct DeviceRecord {
     }
 };
 
+// What the checks across devices need of a device that yields one, kept once it was checked.
+// The devices of one UDI form a group, named by the place of its first device; the last one
+// is the device the backend keeps.
+struct LoadedDevice {
+    enum : int { NoParent = -1, ParentNotYetRead = -2 };
+    QString udi;
+    Position position;
+    int group;
+    int parentGroup;     // or NoParent, or ParentNotYetRead: the parent is looked up at the end
+    QString laterParent; // the parent's UDI, while not yet read
+    Position parentAt;
+};
+
 // The keys a check reads: the interface list, the parent, and those with a word table.
 bool isCheckedKey(const QString &key)
 {
@@ -139,26 +152,23 @@ public:
         problems.append({kind, at.line, at.column, message});
     }
 
-    void read(const QByteArray &data);
-    void checkDevices();
+    void read(const QByteArray &data, FakeMachineFile::Reading reading);
+    void checkParents();
     QStringList loadedUdis() const;
 
     bool wantsPositions() const override { return true; }
-    // The answer holds for the property() call that follows.
-    bool wantsValue(const QString &key) override { return m_valueWanted = isCheckedKey(key); }
-    void deviceBegins(const QString &udi, bool hasUdi, Position at) override
-    {
-        m_devices.append({udi, hasUdi, at, 0, {}});
-    }
+    // Asked in the reading thread: it touches nothing of the checker.
+    bool wantsValue(const QString &key) override { return isCheckedKey(key); }
+    void deviceBegins(const QString &udi, bool hasUdi, Position at) override { m_device = {udi, hasUdi, at, 0, {}}; }
     void property(const QString &key, bool hasKey, const QString &value, Position at) override
     {
         if (!hasKey) {
             add(MachineChecker::MissingKey, at,
                 QStringLiteral("property element without a key attribute: its value is stored under the empty key, which nothing reads"));
         }
-        DeviceRecord &record = m_devices.last();
+        DeviceRecord &record = m_device;
         ++record.propertyCount;
-        if (!m_valueWanted) {
+        if (!isCheckedKey(key)) {
             return;
         }
         for (PropertyRecord &earlier : record.checked) {
@@ -169,6 +179,8 @@ public:
         }
         record.checked.append({key, value, at});
     }
+    // A device is checked once its element ends; the checks across devices wait for the last.
+    void deviceEnds(const QString &) override { checkDevice(m_device); }
     void repeatedKey(const QString &key, Position at, Position earlier) override
     {
         add(MachineChecker::RepeatedKey, at,
@@ -191,21 +203,23 @@ public:
     }
 
 private:
-    QVector<DeviceRecord> m_devices;
-    bool m_valueWanted = false;
+    DeviceRecord m_device; // the one being read
+    QVector<LoadedDevice> m_loaded;
+    QHash<QString, int> m_groups; // UDI -> group
+    QVector<int> m_lastOfGroup;   // group -> the device kept
 
+    void checkDevice(const DeviceRecord &device);
     void checkInterfaces(const DeviceRecord &device, Offered *offered);
     void checkWords(const DeviceRecord &device, Offered offered);
-    void checkParents(const QList<const DeviceRecord *> &loaded);
 };
 
-void Checker::read(const QByteArray &data)
+void Checker::read(const QByteArray &data, FakeMachineFile::Reading reading)
 {
     FakeMachineFile::Refusal refusal;
-    if (!FakeMachineFile::read(data, *this, &refusal)) {
+    if (!FakeMachineFile::read(data, *this, &refusal, reading)) {
         // Nothing of a file that is not well-formed is loaded, so nothing else is worth saying.
         problems.clear();
-        m_devices.clear();
+        m_loaded.clear();
         add(MachineChecker::XmlError, {int(refusal.line), int(refusal.column) + 1},
             QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(refusal.reason));
     }
@@ -214,50 +228,59 @@ void Checker::read(const QByteArray &data)
 QStringList Checker::loadedUdis() const
 {
     QSet<QString> udis;
-    for (const DeviceRecord &device : m_devices) {
-        if (device.propertyCount > 0) {
-            udis.insert(device.udi);
-        }
+    for (const LoadedDevice &device : m_loaded) {
+        udis.insert(device.udi);
     }
     QStringList sorted = udis.values();
     std::sort(sorted.begin(), sorted.end());
     return sorted;
 }
 
-void Checker::checkDevices()
+void Checker::checkDevice(const DeviceRecord &device)
 {
-    QHash<QString, Position> firstUdi;
-    firstUdi.reserve(m_devices.size());
-    QList<const DeviceRecord *> loaded;
-    loaded.reserve(m_devices.size());
-    for (const DeviceRecord &device : qAsConst(m_devices)) {
-        if (device.propertyCount == 0) {
-            add(MachineChecker::NoProperties, device.position,
-                QStringLiteral("device %1 has no property elements, so it yields no device").arg(quote(device.udi)));
-            continue;
-        }
-        loaded.append(&device);
-        if (!device.hasUdi) {
-            add(MachineChecker::MissingUdi, device.position,
-                QStringLiteral("device element without a udi attribute: its UDI is empty, and an empty UDI names no device"));
-        } else if (!device.udi.startsWith(MachineChecker::udiPrefix())) {
-            add(MachineChecker::UdiOutsidePrefix, device.position,
-                QStringLiteral("UDI %1 does not begin with %2: the library never asks the simulated backend for it")
-                    .arg(quote(device.udi), quote(MachineChecker::udiPrefix())));
-        }
-        const auto seen = firstUdi.constFind(device.udi);
-        if (seen != firstUdi.constEnd()) {
-            add(MachineChecker::RepeatedUdi, device.position,
-                QStringLiteral("UDI %1 is repeated: this device replaces the one at line %2").arg(quote(device.udi)).arg(seen->line));
-        } else {
-            firstUdi.insert(device.udi, device.position);
-        }
-
-        Offered offered = 0;
-        checkInterfaces(device, &offered);
-        checkWords(device, offered);
+    if (device.propertyCount == 0) {
+        add(MachineChecker::NoProperties, device.position,
+            QStringLiteral("device %1 has no property elements, so it yields no device").arg(quote(device.udi)));
+        return;
     }
-    checkParents(loaded);
+    if (!device.hasUdi) {
+        add(MachineChecker::MissingUdi, device.position,
+            QStringLiteral("device element without a udi attribute: its UDI is empty, and an empty UDI names no device"));
+    } else if (!device.udi.startsWith(MachineChecker::udiPrefix())) {
+        add(MachineChecker::UdiOutsidePrefix, device.position,
+            QStringLiteral("UDI %1 does not begin with %2: the library never asks the simulated backend for it")
+                .arg(quote(device.udi), quote(MachineChecker::udiPrefix())));
+    }
+    const int index = m_loaded.size();
+    int group = index;
+    const auto seen = m_groups.constFind(device.udi);
+    if (seen != m_groups.constEnd()) {
+        group = seen.value();
+        m_lastOfGroup[group] = index;
+        add(MachineChecker::RepeatedUdi, device.position,
+            QStringLiteral("UDI %1 is repeated: this device replaces the one at line %2")
+                .arg(quote(device.udi))
+                .arg(m_loaded.at(group).position.line));
+    } else {
+        m_groups.insert(device.udi, group);
+    }
+    m_lastOfGroup.append(index);
+    // Parents mostly come before their children: looked up now, while the file is read on.
+    // An empty parent makes a root device, even when a device with the empty UDI exists.
+    const PropertyRecord *parent = device.property(QStringLiteral("parent"));
+    LoadedDevice loaded{device.udi, device.position, group, LoadedDevice::NoParent, QString(), Position()};
+    if (parent && !parent->value.isEmpty()) {
+        loaded.parentGroup = m_groups.value(parent->value, LoadedDevice::ParentNotYetRead);
+        if (loaded.parentGroup == LoadedDevice::ParentNotYetRead) {
+            loaded.laterParent = parent->value;
+            loaded.parentAt = parent->position;
+        }
+    }
+    m_loaded.append(loaded);
+
+    Offered offered = 0;
+    checkInterfaces(device, &offered);
+    checkWords(device, offered);
 }
 
 void Checker::checkInterfaces(const DeviceRecord &device, Offered *offered)
@@ -370,57 +393,55 @@ void Checker::checkWords(const DeviceRecord &device, Offered offered)
     }
 }
 
-void Checker::checkParents(const QList<const DeviceRecord *> &loaded)
+void Checker::checkParents()
 {
-    // The device table after replacements: the last element of each UDI wins.
-    QHash<QString, const DeviceRecord *> table;
-    table.reserve(loaded.size());
-    for (const DeviceRecord *device : loaded) {
-        table.insert(device->udi, device);
+    QVector<LoadedDevice> &loaded = m_loaded;
+    for (LoadedDevice &device : loaded) {
+        if (device.parentGroup == LoadedDevice::ParentNotYetRead) {
+            device.parentGroup = m_groups.value(device.laterParent, LoadedDevice::NoParent);
+            if (device.parentGroup == LoadedDevice::NoParent) {
+                add(MachineChecker::UnknownParent, device.parentAt,
+                    QStringLiteral("parent %1 names no device of this file").arg(quote(device.laterParent)));
+            }
+        }
     }
-    // An empty parent makes a root device, even when a device with the empty UDI exists.
-    auto parentOf = [&table](const DeviceRecord *device) -> const DeviceRecord * {
-        const PropertyRecord *parent = device->property(QStringLiteral("parent"));
-        return parent && !parent->value.isEmpty() ? table.value(parent->value) : nullptr;
+    // The device table after replacements: the last element of each UDI wins.
+    auto parentOf = [&](int device) {
+        const int group = loaded.at(device).parentGroup;
+        return group >= 0 ? m_lastOfGroup.at(group) : -1;
     };
 
-    for (const DeviceRecord *device : loaded) {
-        const PropertyRecord *parent = device->property(QStringLiteral("parent"));
-        if (parent && !parent->value.isEmpty() && !table.contains(parent->value)) {
-            add(MachineChecker::UnknownParent, parent->position,
-                QStringLiteral("parent %1 names no device of this file").arg(quote(parent->value)));
-        }
-    }
-
     // Follow every chain once; a chain that meets its own path again is a loop.
-    QSet<const DeviceRecord *> done;
-    done.reserve(loaded.size());
-    for (const DeviceRecord *start : loaded) {
-        if (table.value(start->udi) != start) {
+    enum : char { Unseen, OnPath, Done };
+    QVector<char> state(loaded.size(), Unseen);
+    QVector<int> path;
+    for (int start = 0; start < loaded.size(); ++start) {
+        if (m_lastOfGroup.at(loaded.at(start).group) != start) {
             continue; // replaced by a later element
         }
-        QList<const DeviceRecord *> path;
-        const DeviceRecord *node = start;
-        while (node && !done.contains(node) && !path.contains(node)) {
+        path.clear();
+        int node = start;
+        while (node >= 0 && state.at(node) == Unseen) {
             path.append(node);
+            state[node] = OnPath;
             node = parentOf(node);
         }
-        if (node && path.contains(node)) {
-            const QList<const DeviceRecord *> loop = path.mid(path.indexOf(node));
+        if (node >= 0 && state.at(node) == OnPath) {
             QStringList udis;
-            const DeviceRecord *first = loop.first();
-            for (const DeviceRecord *member : loop) {
-                udis << member->udi;
-                if (member->position.line < first->position.line) {
-                    first = member;
+            const LoadedDevice *first = nullptr;
+            for (int k = path.indexOf(node); k < path.size(); ++k) {
+                const LoadedDevice &member = loaded.at(path.at(k));
+                udis << member.udi;
+                if (!first || member.position.line < first->position.line) {
+                    first = &member;
                 }
             }
-            udis << node->udi;
+            udis << loaded.at(node).udi;
             add(MachineChecker::ParentLoop, first->position,
                 QStringLiteral("the parents loop: %1").arg(udis.join(QStringLiteral(" -> "))));
         }
-        for (const DeviceRecord *member : qAsConst(path)) {
-            done.insert(member);
+        for (int member : qAsConst(path)) {
+            state[member] = Done;
         }
     }
 }
@@ -436,12 +457,12 @@ QList<MachineChecker::Problem> MachineChecker::check(QIODevice *device) const
     return check(device->readAll());
 }
 
-QList<MachineChecker::Problem> MachineChecker::check(const QByteArray &xml, QStringList *loadedUdis) const
+QList<MachineChecker::Problem> MachineChecker::check(const QByteArray &xml, QStringList *loadedUdis, FakeMachineFile::Reading reading) const
 {
     Checker checker;
-    checker.read(xml);
+    checker.read(xml, reading);
     if (checker.problems.isEmpty() || checker.problems.first().kind != XmlError) {
-        checker.checkDevices();
+        checker.checkParents();
     }
     std::stable_sort(checker.problems.begin(), checker.problems.end(), [](const Problem &a, const Problem &b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;

@@ -1,6 +1,8 @@
 #ifndef HARDEL_TOOLS_MACHINECHECKER_H
 #define HARDEL_TOOLS_MACHINECHECKER_H
 
+#include <Hardel/private/fakemachinefile.h>
+
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -52,8 +54,10 @@ public:
     /// Checks the XML read from @p device (opened for reading). Problems come in file order.
     QList<Problem> check(QIODevice *device) const;
     /// Checks @p xml; @p loadedUdis, when given, receives the UDIs of the devices the simulated
-    /// backend builds from it, in ascending order (none when it refuses the file).
-    QList<Problem> check(const QByteArray &xml, QStringList *loadedUdis = nullptr) const;
+    /// backend builds from it, in ascending order (none when it refuses the file). @p reading
+    /// says where the file is tokenised; the problems are the same wherever it is.
+    QList<Problem> check(const QByteArray &xml, QStringList *loadedUdis = nullptr,
+                         Backends::Fake::FakeMachineFile::Reading reading = Backends::Fake::FakeMachineFile::Reading::Automatic) const;
 
     /// A stable identifier for @p kind ("unknown-word"), used in JSON reports.
     static QString kindName(Kind kind);

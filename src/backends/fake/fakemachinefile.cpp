@@ -314,6 +314,11 @@ struct FakeMachineFile::Source {
     QIODevice *device = nullptr;
     bool needsContent = false;
     bool tooLarge = false;
+    // Read in a second thread for a visitor that wants positions: where each start tag ends
+    // is given (see TagEnd), the encoding the positions need kept, and the calling thread
+    // turns them into positions.
+    bool tagEndsOnly = false;
+    QString encoding;
 };
 
 // Where read() puts the properties of the devices it reads, for a reader that keeps them in
@@ -580,6 +585,13 @@ private:
     FakeMachineFile::Position m_lastTag;
 };
 
+// Where a start tag ends, in characters, carried in a Position between the reading thread and
+// the calling one, which finds the position from it.
+struct TagEnd {
+    static FakeMachineFile::Position encode(qint64 offset) { return {int(offset >> 31), int(offset & 0x7fffffff)}; }
+    static qint64 decode(FakeMachineFile::Position at) { return (qint64(at.line) << 31) | at.column; }
+};
+
 // The keys the current device element has given, and where (no position for a visitor that
 // wants none). A key of the reader's pool is known by its place there, one bit each; any other
 // goes into a hash.
@@ -622,6 +634,52 @@ private:
     quint64 m_given = 0;
     FakeMachineFile::Position m_at[pooled];
     QHash<QString, FakeMachineFile::Position> m_others;
+};
+}
+
+namespace
+{
+// Keys repeat on every device: one copy of each serves them all. Found without making a
+// string: a short-lived one per property would leave a hole between the devices' own blocks,
+// which listings then walk across more cache lines. Devices of a kind give their keys in the
+// same order: the key that came after the last one the time before is tried first.
+class KeyPool
+{
+public:
+    // The pool's copy of @p name (null when it is).
+    QString take(QStringRef name)
+    {
+        const int guess = m_last >= 0 ? m_after.at(m_last) : -1;
+        int found = guess >= 0 && m_keys.at(guess) == name ? guess : -1;
+        for (int k = 0; found < 0 && k < m_keys.size(); ++k) {
+            if (m_keys.at(k) == name) {
+                found = k;
+            }
+        }
+        if (found < 0) {
+            const QString key = name.isNull() ? QString() : copied(name);
+            if (m_keys.size() == GivenKeys::pooled) {
+                m_last = -1;
+                return *m_more.insert(key);
+            }
+            found = m_keys.size();
+            m_keys.append(key);
+            m_after.append(-1);
+        }
+        if (m_last >= 0) {
+            m_after[m_last] = found;
+        }
+        m_last = found;
+        return m_keys.at(found);
+    }
+    // The place in the pool of the key taken last, -1 for one beyond the pool.
+    int lastPlace() const { return m_last; }
+
+private:
+    QVector<QString> m_keys;
+    QSet<QString> m_more; // beyond the few that machine files use
+    QVector<int> m_after;
+    int m_last = -1;
 };
 }
 
@@ -696,11 +754,23 @@ struct ReadBatch {
 };
 constexpr size_t devicesPerBatch = 256;
 
+// A second thread pays for itself from a few hundred devices on, and only beside a second
+// processor.
+constexpr qint64 threadedFrom = 256 << 10;
+
+bool readsInSecondThread(FakeMachineFile::Reading reading, qint64 size)
+{
+    return reading == FakeMachineFile::Reading::InSecondThread
+        || (reading == FakeMachineFile::Reading::Automatic && size >= threadedFrom && std::thread::hardware_concurrency() > 1);
+}
+
+// Hands the reading thread's batches to the calling thread.
+template<typename Batch>
 class Handover
 {
 public:
     // The reader's side; false when the taker has given up and reading should stop.
-    bool give(ReadBatch &&batch)
+    bool give(Batch &&batch)
     {
         std::lock_guard<std::mutex> locked(m_lock);
         if (m_cancelled) {
@@ -719,7 +789,7 @@ public:
     }
     // The taker's side: the next batch, or false when the reader has finished and every batch
     // was taken.
-    bool take(ReadBatch *batch)
+    bool take(Batch *batch)
     {
         std::unique_lock<std::mutex> locked(m_lock);
         m_changed.wait(locked, [this] { return !m_batches.empty() || m_finished; });
@@ -743,17 +813,29 @@ public:
 private:
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::deque<ReadBatch> m_batches;
+    std::deque<Batch> m_batches;
     bool m_finished = false;
     bool m_cancelled = false;
     std::exception_ptr m_failure;
+};
+
+// Waits for the reading thread however the taker leaves.
+template<typename Batch>
+struct Joiner {
+    std::thread &thread;
+    Handover<Batch> &handover;
+    ~Joiner()
+    {
+        handover.cancel(); // nothing left to take when the taker stops early
+        thread.join();
+    }
 };
 
 // Records what the reader finds into batches, and hands each full one over.
 class RecordingSink : public FakeMachineFile::PropertySink
 {
 public:
-    explicit RecordingSink(Handover &handover)
+    explicit RecordingSink(Handover<ReadBatch> &handover)
         : m_handover(handover)
     {
     }
@@ -786,12 +868,242 @@ public:
     }
 
 private:
-    Handover &m_handover;
+    Handover<ReadBatch> &m_handover;
     ReadBatch m_batch;
     size_t m_entriesBefore = 0;
     bool m_taken = true;
 };
 
+}
+
+namespace
+{
+// What the reading thread tells a visitor, recorded for the calling thread: a batch of devices,
+// each call with its arguments, positions as the ends of their start tags. The texts are
+// copied into one buffer: strings made in one thread and dropped in the other would cost
+// each thread more than the copies.
+struct VisitBatch {
+    enum Kind : quint8 { DeviceBegins, Property, RepeatedKey, DeviceEnds, IgnoredElement };
+    struct Text {
+        int begin; // in the buffer; -1 for a null string
+        int size;
+    };
+    struct Call {
+        Kind kind;
+        bool given; // hasUdi, hasKey, inDevice
+        int depth;
+        Text name; // the UDI, the key, the element's name
+        Text text; // the value, the parent element's name
+        FakeMachineFile::Position at;
+        FakeMachineFile::Position earlier;
+    };
+    QString buffer;
+    std::vector<Call> calls;
+    QString encoding;
+
+    VisitBatch()
+    {
+        buffer.reserve(32 * 1024);
+        calls.reserve(4 * 1024);
+    }
+    Text add(const QString &text)
+    {
+        const Text added{text.isNull() ? -1 : buffer.size(), text.size()};
+        buffer.append(text);
+        return added;
+    }
+    QStringRef ref(Text text) const { return text.begin < 0 ? QStringRef() : QStringRef(&buffer, text.begin, text.size); }
+    QString string(Text text) const { return text.begin < 0 ? QString() : copied(ref(text)); }
+};
+
+class RecordingVisitor : public FakeMachineFile::Visitor
+{
+public:
+    using Position = FakeMachineFile::Position;
+
+    RecordingVisitor(FakeMachineFile::Visitor &target, const QString &encoding, Handover<VisitBatch> &handover)
+        : m_target(target)
+        , m_positioned(target.wantsPositions())
+        , m_encoding(encoding)
+        , m_handover(handover)
+    {
+    }
+    bool wantsPositions() const override { return m_positioned; }
+    bool wantsValue(const QString &key) override { return m_target.wantsValue(key); }
+    void deviceBegins(const QString &udi, bool hasUdi, Position at) override { record(VisitBatch::DeviceBegins, hasUdi, 0, udi, QString(), at); }
+    void property(const QString &key, bool hasKey, const QString &value, Position at) override
+    {
+        record(VisitBatch::Property, hasKey, 0, key, value, at);
+    }
+    void repeatedKey(const QString &key, Position at, Position earlier) override
+    {
+        record(VisitBatch::RepeatedKey, false, 0, key, QString(), at, earlier);
+    }
+    void deviceEnds(const QString &udi) override
+    {
+        Q_UNUSED(udi) // the one deviceBegins() gave
+        record(VisitBatch::DeviceEnds, false, 0, QString(), QString(), Position());
+        if (++m_devices == devicesPerBatch) {
+            handOver();
+        }
+    }
+    void ignoredElement(const QString &name, int depth, const QString &parentName, bool inDevice, Position at) override
+    {
+        record(VisitBatch::IgnoredElement, inDevice, depth, name, parentName, at);
+    }
+    void handOver()
+    {
+        if (!m_batch.calls.empty() && m_taken) {
+            m_batch.encoding = m_encoding; // set before the first position was given
+            m_taken = m_handover.give(std::move(m_batch));
+        }
+        m_batch = VisitBatch();
+        m_devices = 0;
+    }
+
+private:
+    void record(VisitBatch::Kind kind, bool given, int depth, const QString &name, const QString &text, Position at,
+                Position earlier = Position())
+    {
+        const VisitBatch::Text nameText = m_batch.add(name);
+        m_batch.calls.push_back({kind, given, depth, nameText, m_batch.add(text), at, earlier});
+    }
+
+    FakeMachineFile::Visitor &m_target;
+    const bool m_positioned;
+    const QString &m_encoding;
+    Handover<VisitBatch> &m_handover;
+    VisitBatch m_batch;
+    size_t m_devices = 0;
+    bool m_taken = true;
+};
+
+// Makes the recorded calls to the visitor, the positions found from the ends of the tags.
+class VisitReplay
+{
+public:
+    VisitReplay(const QByteArray &content, FakeMachineFile::Visitor &visitor)
+        : m_content(content)
+        , m_visitor(visitor)
+        , m_positioned(visitor.wantsPositions())
+    {
+    }
+
+    void replay(const VisitBatch &batch)
+    {
+        for (const VisitBatch::Call &call : batch.calls) {
+            switch (call.kind) {
+            case VisitBatch::DeviceBegins:
+                m_properties.clear();
+                m_udi = batch.string(call.name);
+                m_visitor.deviceBegins(m_udi, call.given, position(batch, call.at));
+                break;
+            case VisitBatch::Property: {
+                const FakeMachineFile::Position at = position(batch, call.at);
+                if (m_positioned) {
+                    m_properties.push_back({call.at, at});
+                }
+                m_key = m_keys.take(batch.ref(call.name));
+                m_visitor.property(m_key, call.given, call.text.size == 0 ? empty() : batch.string(call.text), at);
+                break;
+            }
+            case VisitBatch::RepeatedKey:
+                m_visitor.repeatedKey(m_key, given(call.at), given(call.earlier));
+                break;
+            case VisitBatch::DeviceEnds:
+                m_visitor.deviceEnds(m_udi);
+                break;
+            case VisitBatch::IgnoredElement:
+                m_visitor.ignoredElement(batch.string(call.name), call.depth, batch.string(call.text), call.given,
+                                         position(batch, call.at));
+                break;
+            }
+        }
+    }
+
+private:
+    static const QString &empty()
+    {
+        static const QString none(QLatin1String("")); // an empty value is an empty string, not a null one
+        return none;
+    }
+    FakeMachineFile::Position position(const VisitBatch &batch, FakeMachineFile::Position tagEnd)
+    {
+        if (!m_positioned) {
+            return tagEnd;
+        }
+        if (!m_tags) {
+            m_tags.reset(new TagPositions(m_content, batch.encoding));
+        }
+        return m_tags->startOfTagEndingAt(TagEnd::decode(tagEnd));
+    }
+    // The position found for a property of the current device (the reader moves on only).
+    FakeMachineFile::Position given(FakeMachineFile::Position tagEnd) const
+    {
+        for (auto it = m_properties.crbegin(); it != m_properties.crend(); ++it) {
+            if (it->tagEnd.line == tagEnd.line && it->tagEnd.column == tagEnd.column) {
+                return it->at;
+            }
+        }
+        return tagEnd; // no positions wanted
+    }
+
+    struct Given {
+        FakeMachineFile::Position tagEnd;
+        FakeMachineFile::Position at;
+    };
+    const QByteArray &m_content;
+    FakeMachineFile::Visitor &m_visitor;
+    const bool m_positioned;
+    QScopedPointer<TagPositions> m_tags;
+    std::vector<Given> m_properties;
+    KeyPool m_keys;
+    QString m_udi; // of the device being read
+    QString m_key; // of the property reported last
+};
+}
+
+bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal *refusal, Reading reading)
+{
+    if (!readsInSecondThread(reading, content.size())) {
+        return read(content, visitor, refusal);
+    }
+    Source source;
+    source.content = &content;
+    source.tagEndsOnly = visitor.wantsPositions();
+    bool accepted = false;
+    // The reader tokenises there, recording; the visitor is told here, while it reads on.
+    Handover<VisitBatch> handover;
+    std::thread reader;
+    try {
+        reader = std::thread([&] {
+            try {
+                RecordingVisitor recording(visitor, source.encoding, handover);
+                accepted = read(source, recording, nullptr, nullptr);
+                recording.handOver();
+                handover.finish();
+            } catch (...) {
+                handover.finish(std::current_exception());
+            }
+        });
+    } catch (const std::system_error &) {
+        return read(content, visitor, refusal); // no thread to be had
+    }
+    {
+        const Joiner<VisitBatch> joiner{reader, handover};
+        VisitReplay replay(content, visitor);
+        VisitBatch batch;
+        while (handover.take(&batch)) {
+            replay.replay(batch);
+        }
+    }
+    if (accepted || !refusal) {
+        return accepted;
+    }
+    Source whole;
+    whole.content = &content;
+    Visitor nobody;
+    return read(whole, nobody, nullptr, refusal);
 }
 
 FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &path, const PropertiesVisitor &visit, bool *sound,
@@ -813,10 +1125,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
         return CannotOpen;
     }
 
-    // A thread pays for itself from a few hundred devices on, and only beside a second processor.
-    constexpr qint64 threadedFrom = 256 << 10;
-    const bool threaded = reading == Reading::InSecondThread
-        || (reading == Reading::Automatic && size >= threadedFrom && std::thread::hardware_concurrency() > 1);
+    const bool threaded = readsInSecondThread(reading, size);
 
     Visitor nobody;
     Source source;
@@ -825,7 +1134,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     BuildingSink building(visit);
     // The reader works in its own thread on plain data only; the devices are made here, where
     // their objects belong, while it reads on.
-    Handover handover;
+    Handover<ReadBatch> handover;
     std::thread reader;
     if (threaded) {
         try {
@@ -846,15 +1155,7 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     if (!reader.joinable()) {
         accepted = read(source, nobody, &building, nullptr);
     } else {
-        struct Joiner {
-            std::thread &thread;
-            Handover &handover;
-            ~Joiner()
-            {
-                handover.cancel(); // nothing left to take when the taker stops early
-                thread.join();
-            }
-        } joiner{reader, handover};
+        const Joiner<ReadBatch> joiner{reader, handover};
         ReadBatch batch;
         while (handover.take(&batch)) {
             batch.replay(&building);
@@ -915,41 +1216,7 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
     QString udi;
     QString key;
     QString value;
-    // Keys repeat on every device: one copy of each serves them all. Found without making a
-    // string: a short-lived one per property would leave a hole between the devices' own
-    // blocks, which listings then walk across more cache lines.
-    QVector<QString> keys;
-    QSet<QString> moreKeys; // beyond the few that machine files use
-    // Devices of a kind give their keys in the same order: the key that came after the last
-    // one the time before is tried first. lastKey is the place in the pool of the key found
-    // last, -1 for one beyond the pool.
-    QVector<int> keyAfter;
-    int lastKey = -1;
-    auto pooledKey = [&keys, &moreKeys, &keyAfter, &lastKey](QStringRef name) {
-        const int guess = lastKey >= 0 ? keyAfter.at(lastKey) : -1;
-        int found = guess >= 0 && keys.at(guess) == name ? guess : -1;
-        for (int k = 0; found < 0 && k < keys.size(); ++k) {
-            if (keys.at(k) == name) {
-                found = k;
-            }
-        }
-        if (found < 0) {
-            const QString key = name.isNull() ? QString() : copied(name);
-            if (keys.size() == GivenKeys::pooled) {
-                lastKey = -1;
-                return *moreKeys.insert(key);
-            }
-            found = keys.size();
-            keys.append(key);
-            keyAfter.append(-1);
-        }
-        if (lastKey >= 0) {
-            keyAfter[lastKey] = found;
-        }
-        lastKey = found;
-        return keys.at(found);
-    };
-
+    KeyPool keys;
     // For a compact reader, the properties go straight to the sink, and the visitor
     // hears of the elements only.
 
@@ -979,6 +1246,12 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
     auto startOfTag = [&]() {
         if (!positioned) {
             return Position();
+        }
+        if (source.tagEndsOnly) {
+            if (source.encoding.isNull()) {
+                source.encoding = reader.documentEncoding().toString() + QLatin1String(""); // known, even when empty
+            }
+            return TagEnd::encode(reader.characterOffset());
         }
         if (!tags) {
             tags.reset(new TagPositions(content, reader.documentEncoding().toString()));
@@ -1032,18 +1305,19 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
                 const QXmlStreamAttributes attributes = reader.attributes();
                 const QStringRef attribute = attributes.value(QLatin1String("udi"));
                 udi = attribute.isNull() ? QString() : copied(attribute);
-                visitor.deviceBegins(udi, attributes.hasAttribute(QLatin1String("udi")), startOfTag());
+                visitor.deviceBegins(udi, !attribute.isNull(), startOfTag()); // an attribute given empty is not null
             } else if (depth == PropertyLevel && inDevice && name == QLatin1String("property")) {
                 inProperty = true;
                 const QXmlStreamAttributes attributes = reader.attributes();
                 if (sink) {
                     sink->beginValue(attributes.value(QLatin1String("key")));
                 } else {
-                    key = pooledKey(attributes.value(QLatin1String("key")));
-                    keyInPool = lastKey;
+                    const QStringRef keyAttribute = attributes.value(QLatin1String("key"));
+                    key = keys.take(keyAttribute);
+                    keyInPool = keys.lastPlace();
                     value = QString(QLatin1String("")); // an empty value is an empty string, not a null one
                     valueWanted = visitor.wantsValue(key);
-                    keyGiven = attributes.hasAttribute(QLatin1String("key"));
+                    keyGiven = !keyAttribute.isNull();
                     propertyAt = startOfTag();
                 }
             } else {

@@ -167,6 +167,14 @@ public:
     static LoadFailure streamProperties(const QString &path, const PropertiesVisitor &visit, bool *sound, QString *error = nullptr,
                                         Reading reading = Reading::Automatic);
 
+    /**
+     * read(), tokenising where @p reading says. Read in a second thread, the visitor hears the
+     * same calls with the same arguments in the same order, in the calling thread, a batch of
+     * devices at a time, and positions are found there too; only wantsValue() is asked in the
+     * reading thread, ahead of the calls before it, so it must not touch what they use.
+     */
+    static bool read(const QByteArray &content, Visitor &visitor, Refusal *refusal, Reading reading);
+
     /// The prefix of every UDI the simulated backend serves: the frontend asks it for no other.
     static QString udiPrefix();
 

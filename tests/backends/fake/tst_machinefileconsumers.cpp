@@ -22,6 +22,8 @@ private Q_SLOTS:
     void initTestCase();
     void agree_data();
     void agree();
+    void readingThread_data();
+    void readingThread();
 
 private:
     QTemporaryDir m_dir;
@@ -107,6 +109,63 @@ void TestMachineFileConsumers::agree()
         QCOMPARE(loaded, QStringList());
     }
     QCOMPARE(accepted, loaded);
+}
+
+void TestMachineFileConsumers::readingThread_data()
+{
+    agree_data();
+    // Batches of devices end at every 256th device: mistakes of every kind on either side of
+    // their ends, lines ended three ways, a parent read after its child, a loop through a
+    // device that replaces another.
+    auto udi = [](int i) { return Hostile::fakeUdi("d" + QByteArray::number(i)); };
+    QByteArray many = "<?xml version=\"1.0\"?>\n<machine>\n";
+    for (int i = 0; i < 1200; ++i) {
+        const int k = i % 256;
+        QByteArray properties = "<property key=\"name\">\xc3\xa9 " + QByteArray::number(i) + "</property>";
+        if (k == 255 || k == 0) {
+            properties += "<property key=\"name\">again</property><property>no key</property>";
+        }
+        if (k == 254 || k == 1) {
+            properties += "<property key=\"interfaces\">Block, StorageVolume</property><property key=\"usage\">swap</property>";
+        }
+        if (k == 253) {
+            properties += "<property key=\"parent\">" + udi(i + 5) + "</property>";
+        }
+        if (k == 2) {
+            properties += "<property key=\"parent\">/nowhere</property><Property key=\"a\">b</Property>";
+        }
+        const QByteArray end = i % 3 == 0 ? "\n" : i % 3 == 1 ? "\r\n" : "\r";
+        many += "  <device udi=\"" + (k == 3 ? udi(i - 1) : udi(i)) + "\">" + properties + "</device>" + end;
+        if (k == 4) {
+            many += "  <group><device udi=\"" + udi(i) + "\"><property key=\"a\">b</property></device></group>\n"
+                    "  <Device udi=\"x\"/>\n  <device udi=\"" + udi(i) + "\"/>\n";
+        }
+    }
+    many += "  <device udi=\"" + udi(7) + "\"><property key=\"parent\">" + udi(8) + "</property></device>\n"
+            "  <device udi=\"" + udi(8) + "\"><property key=\"parent\">" + udi(7) + "</property></device>\n";
+    QTest::addRow("devices in many batches") << many + "</machine>\n";
+    QTest::addRow("refused after many batches") << many + "  <device udi=\"&undeclared;\"/>\n</machine>\n";
+}
+
+// The file read in a second thread: the same problems, in the same order, at the same places.
+void TestMachineFileConsumers::readingThread()
+{
+    QFETCH(QByteArray, content);
+
+    using Reading = Backends::Fake::FakeMachineFile::Reading;
+    QStringList inThisThread;
+    QStringList inSecondThread;
+    const QList<MachineChecker::Problem> expected = MachineChecker().check(content, &inThisThread, Reading::InThisThread);
+    const QList<MachineChecker::Problem> problems = MachineChecker().check(content, &inSecondThread, Reading::InSecondThread);
+    auto text = [](const QList<MachineChecker::Problem> &list) {
+        QStringList lines;
+        for (const MachineChecker::Problem &p : list) {
+            lines << QStringLiteral("%1:%2 %3 %4").arg(p.line).arg(p.column).arg(MachineChecker::kindName(p.kind), p.message);
+        }
+        return lines;
+    };
+    QCOMPARE(text(problems), text(expected));
+    QCOMPARE(inSecondThread, inThisThread);
 }
 
 QTEST_GUILESS_MAIN(TestMachineFileConsumers)
