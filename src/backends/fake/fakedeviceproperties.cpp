@@ -201,15 +201,55 @@ FakeDeviceProperties::~FakeDeviceProperties()
     }
 }
 
+int FakeDeviceProperties::Keys::positionOf(const QString &name) const
+{
+    const int searched = qMin(m_names.size(), searchedKeys);
+    for (int i = 0; i < searched; ++i) {
+        if (m_names.at(i) == name) {
+            return i;
+        }
+    }
+    return m_names.size() > searchedKeys ? m_more.value(name, -1) : -1;
+}
+
 int FakeDeviceProperties::find(const QString &key) const
 {
     if (!m_block) {
         return -1;
     }
-    const Entry *entries = m_block->entries();
+    // Getters ask every device for the same few keys, each from a string of its own (mostly a
+    // literal): comparing it with the name of every entry cost more than the rest of a getter.
+    // The position in the table found for a string is kept per thread, in slots by table and
+    // string, and trusted only while the table still holds that text there (either may have
+    // been freed since and its address taken by another). The table holds each name once, so
+    // the entry at that position is the one whose name is the key.
+    struct Kept {
+        const Keys *keys = nullptr;
+        const QChar *name = nullptr;
+        int position = -1;
+    };
+    thread_local Kept kept[256];
     const Keys &keys = *m_block->keys;
+    const quint64 mix = quint64(quintptr(&keys) ^ (quintptr(key.constData()) << 1)) * Q_UINT64_C(0x9E3779B97F4A7C15);
+    Kept &slot = kept[mix >> 56];
+    int position = slot.position;
+    const auto holds = [&keys, &key](int at) {
+        if (at < 0 || at >= keys.size()) {
+            return false;
+        }
+        const QString &name = keys.at(at);
+        return name.size() == key.size() && std::memcmp(name.constData(), key.constData(), size_t(key.size()) * sizeof(QChar)) == 0;
+    };
+    if (slot.keys != &keys || slot.name != key.constData() || !holds(position)) {
+        position = keys.positionOf(key);
+        if (position < 0) {
+            return -1;
+        }
+        slot = {&keys, key.constData(), position};
+    }
+    const Entry *entries = m_block->entries();
     for (int i = 0; i < m_block->count; ++i) {
-        if (keys.at(entries[i].key()) == key) {
+        if (entries[i].key() == position) {
             return i;
         }
     }

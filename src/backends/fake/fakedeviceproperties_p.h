@@ -44,6 +44,9 @@ public:
         /// in the same order: the key that followed @p previous last time is tried first.
         int position(QStringRef name, int previous = -1);
         const QString &at(int position) const { return m_names.at(position); }
+        int size() const { return m_names.size(); }
+        /// The position of @p name, or -1 when no device of the file gives it; never enters it.
+        int positionOf(const QString &name) const;
         int parentPosition() const { return m_parent; }
         int interfacesPosition() const { return m_interfaces; }
 

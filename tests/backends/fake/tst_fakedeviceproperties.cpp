@@ -79,6 +79,7 @@ private Q_SLOTS:
     void changesAfterLoading();
     void mountStateReadAsAVariant_data();
     void mountStateReadAsAVariant();
+    void keysLookedUpAgain();
 };
 
 void TestFakeDeviceProperties::sameAsTheMap_data()
@@ -252,6 +253,46 @@ void TestFakeDeviceProperties::mountStateReadAsAVariant()
     const bool expected = value.isNull() ? QVariant().toBool() : QVariant(QString::fromUtf8(value)).toBool();
     const FakeDevice loaded(QStringLiteral("/org/brunto/hardel/fakehw/v"), std::move(compact));
     QCOMPARE(loaded.emblems(), QStringList{expected ? QStringLiteral("emblem-mounted") : QStringLiteral("emblem-unmounted")});
+}
+
+// Look-ups remember where they found a key string: neither a string changed in place nor the
+// table of another file (made where a freed one stood, say) may be answered from that.
+void TestFakeDeviceProperties::keysLookedUpAgain()
+{
+    auto readOne = [](const QByteArray &content) {
+        FakeDeviceProperties compact;
+        if (!FakeMachineFile::readProperties(content, [&](const QString &, FakeDeviceProperties &&properties) { compact = std::move(properties); })) {
+            qWarning("the machine file was refused");
+        }
+        return compact;
+    };
+    auto rewrite = [](QString &key, const char *text) {
+        QChar *at = key.data(); // in place: the string's characters stay where they are
+        for (int i = 0; i < key.size(); ++i) {
+            at[i] = QLatin1Char(text[i]);
+        }
+    };
+
+    FakeDeviceProperties compact = readOne(machine(device("a", entry("vendor", "V") + entry("parent", "/p") + entry("name", "A"))));
+    QString key = QStringLiteral("vendor");
+    key.detach();
+    const QChar *data = key.constData();
+    QCOMPARE(compact.text(key), QStringLiteral("V"));
+    rewrite(key, "parent");
+    QCOMPARE(key.constData(), data);
+    QCOMPARE(compact.text(key), QStringLiteral("/p"));
+    rewrite(key, "absent");
+    QVERIFY(compact.text(key).isNull());
+    QVERIFY(!compact.contains(key));
+    rewrite(key, "vendor");
+    QCOMPARE(compact.value(key), QVariant(QStringLiteral("V")));
+
+    // The first table goes with its last device; the second gives the keys in another order.
+    compact = FakeDeviceProperties();
+    compact = readOne(machine(device("b", entry("name", "B") + entry("vendor", "W"))));
+    QCOMPARE(compact.text(key), QStringLiteral("W"));
+    QVERIFY(compact.text(QStringLiteral("parent")).isNull());
+    QCOMPARE(compact.text(QStringLiteral("name")), QStringLiteral("B"));
 }
 
 void TestFakeDeviceProperties::changesAfterLoading_data()
