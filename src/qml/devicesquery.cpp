@@ -60,10 +60,14 @@ private:
         connect(notifier, &DeviceNotifier::deviceAdded, this, [this](const QString &udi) {
             // Held until every set has checked it, and dropped after as before.
             const Device device(udi);
-            walk([&](DevicesQueryPrivate *set) { set->addDevice(udi, device); });
+            MatchGate::Readings readings(device);
+            walk([&](DevicesQueryPrivate *set) { set->addDevice(udi, device, readings); });
         });
         connect(notifier, &DeviceNotifier::deviceRemoved, this,
-                [this](const QString &udi) { walk([&](DevicesQueryPrivate *set) { set->removeDevice(udi); }); });
+                [this](const QString &udi) {
+                    const uint hash = OrderedUdiSet::hashOf(udi);
+                    walk([&](DevicesQueryPrivate *set) { set->removeDevice(udi, hash); });
+                });
     }
 
     // A set made while the notification runs hears the next one, as a new connection would.
@@ -125,6 +129,8 @@ Predicate DevicesQueryPrivate::parse(const QString &query, QString *errorString)
 DevicesQueryPrivate::DevicesQueryPrivate(const QString &query)
     : m_query(query)
     , m_predicate(parse(query, &m_errorString))
+    , m_valid(m_predicate.isValid())
+    , m_gate(m_predicate)
     , m_notifier(DeviceNotifier::instance())
 {
     m_hub = SetHub::of(m_notifier.data());
@@ -189,13 +195,20 @@ void DevicesQueryPrivate::addDevice(const QString &udi)
 
 void DevicesQueryPrivate::addDevice(const QString &udi, const Device &device)
 {
-    if (!m_predicate.isValid())
+    MatchGate::Readings readings(device);
+    addDevice(udi, device, readings);
+}
+
+void DevicesQueryPrivate::addDevice(const QString &udi, const Device &device, MatchGate::Readings &readings)
+{
+    if (!m_valid || !m_gate.mayMatch(readings))
         return;
     // A device announced again while present (a re-read machine file) is not listed twice.
     if (m_matchingUdis.contains(udi))
         return;
-    if (!m_predicate.matches(device))
+    if (!m_gate.isExact() && !m_predicate.matches(device))
         return;
+    readings.forget();
     const int row = m_matchingUdis.count();
     notifyObservers(&RowObserver::rowAboutToBeInserted, row);
     m_matchingUdis.append(udi);
@@ -207,13 +220,18 @@ void DevicesQueryPrivate::addDevice(const QString &udi, const Device &device)
 
 void DevicesQueryPrivate::removeDevice(const QString &udi)
 {
-    if (!m_predicate.isValid())
+    removeDevice(udi, OrderedUdiSet::hashOf(udi));
+}
+
+void DevicesQueryPrivate::removeDevice(const QString &udi, uint hash)
+{
+    if (!m_valid)
         return;
-    const int row = m_matchingUdis.indexOf(udi);
+    const int row = m_matchingUdis.indexOf(udi, hash);
     if (row < 0)
         return;
     notifyObservers(&RowObserver::rowAboutToBeRemoved, row);
-    m_matchingUdis.remove(udi);
+    m_matchingUdis.remove(udi, hash);
     m_listCacheValid = false;
     m_listCache.clear();
     notifyObservers(&RowObserver::rowRemoved, row);
