@@ -812,28 +812,30 @@ void hotPlugPaired(benchmark::State &state, int devices, const std::function<int
         cyclesPerTurn * int(qBound(1.0, perCycleWithout > 0 ? perCycle / perCycleWithout : 1.0, 200.0) + 0.5);
 
     // HARDEL_BENCH_TURNS=FILE appends each turn there: the side, its time per cycle and how often
-    // its thread lost the processor; and per repetition the time stolen from the processor.
+    // its thread lost the processor; and per call (Google Benchmark calls once to size a
+    // repetition, then once for each) the time stolen from the processor.
     static const QByteArray turnLogPath = qgetenv("HARDEL_BENCH_TURNS");
     std::unique_ptr<FILE, int (*)(FILE *)> turnLog(
         turnLogPath.isEmpty() ? nullptr : std::fopen(turnLogPath.constData(), "a"), &std::fclose);
-    static int repetition = 0;
-    ++repetition;
+    static int call = 0;
+    ++call;
     int turn = 0;
-    const int processor = sched_getcpu();
+    int processor = -1;
+    withSets.run([&] { processor = sched_getcpu(); });
     const long long stolenBefore = turnLog ? stolenTicks(processor) : 0;
     const auto logged = [&](MachineThread &machine, int cycles, const char *side) {
         long long switches = 0;
         const double ns = timedCycles(state, machine, cycles, turnLog ? &switches : nullptr);
         if (turnLog)
-            std::fprintf(turnLog.get(), "arg %lld rep %d turn %d %s %.1f ns/cycle, %lld switches\n", (long long)state.range(0),
-                         repetition, turn++ / 2, side, ns / cycles, switches);
+            std::fprintf(turnLog.get(), "arg %lld call %d turn %d %s %.1f ns/cycle, %lld switches\n", (long long)state.range(0),
+                         call, turn++ / 2, side, ns / cycles, switches);
         return ns;
     };
     runPaired(
         state, [&] { return logged(withSets, cyclesPerTurn, "sets"); },
         [&] { return logged(withoutSets, cyclesWithout, "none"); }, cyclesPerTurn, cyclesWithout);
     if (turnLog)
-        std::fprintf(turnLog.get(), "arg %lld rep %d processor %d stolen %lld ticks\n", (long long)state.range(0), repetition,
+        std::fprintf(turnLog.get(), "arg %lld call %d processor %d stolen %lld ticks\n", (long long)state.range(0), call,
                      processor, stolenTicks(processor) - stolenBefore);
     state.counters["cycles_without"] = cyclesWithout;
     state.counters["devices"] = devices;
