@@ -65,8 +65,7 @@ private:
         });
         connect(notifier, &DeviceNotifier::deviceRemoved, this,
                 [this](const QString &udi) {
-                    const uint hash = OrderedUdiSet::hashOf(udi);
-                    walk([&](DevicesQueryPrivate *set) { set->removeDevice(udi, hash); });
+                    walk([&](DevicesQueryPrivate *set) { set->removeDevice(udi); });
                 });
     }
 
@@ -220,18 +219,13 @@ void DevicesQueryPrivate::addDevice(const QString &udi, const Device &device, Ma
 
 void DevicesQueryPrivate::removeDevice(const QString &udi)
 {
-    removeDevice(udi, OrderedUdiSet::hashOf(udi));
-}
-
-void DevicesQueryPrivate::removeDevice(const QString &udi, uint hash)
-{
     if (!m_valid)
         return;
-    const int row = m_matchingUdis.indexOf(udi, hash);
+    const int row = m_matchingUdis.indexOf(udi);
     if (row < 0)
         return;
     notifyObservers(&RowObserver::rowAboutToBeRemoved, row);
-    m_matchingUdis.remove(udi, hash);
+    m_matchingUdis.remove(udi);
     m_listCacheValid = false;
     m_listCache.clear();
     notifyObservers(&RowObserver::rowRemoved, row);

@@ -86,8 +86,6 @@ public:
     /// addDevice() with what the sets checking the same device have read of it in @p readings;
     /// forgets them when the set changes (its observers and signals may change the device).
     void addDevice(const QString &udi, const Device &device, MatchGate::Readings &readings);
-    /// removeDevice() with OrderedUdiSet::hashOf(@p udi) worked out already.
-    void removeDevice(const QString &udi, uint hash);
 
 Q_SIGNALS:
     void deviceAdded(const QString &udi);

@@ -14,12 +14,11 @@ int lowestBit(int i)
 
 bool OrderedUdiSet::append(const QString &udi)
 {
-    const Key key{udi, hashOf(udi)};
-    if (udi.isNull() || m_slotOf.contains(key))
+    if (udi.isNull() || m_slotOf.contains(udi))
         return false;
     const int slot = m_slots.count();
     m_slots.append(udi);
-    m_slotOf.insert(key, slot);
+    m_slotOf.insert(udi, slot);
     // The new node covers the slots (i - lowbit(i), i], all but itself already in the tree.
     const int i = slot + 1;
     m_tree.append(1 + liveSlotsBefore(slot) - liveSlotsBefore(i - lowestBit(i)));
@@ -27,16 +26,15 @@ bool OrderedUdiSet::append(const QString &udi)
     return true;
 }
 
-bool OrderedUdiSet::remove(const QString &udi, uint hash)
+bool OrderedUdiSet::remove(const QString &udi)
 {
-    const Key key{udi, hash};
-    const auto it = m_slotOf.constFind(key);
+    const auto it = m_slotOf.constFind(udi);
     if (it == m_slotOf.constEnd())
         return false;
     const int slot = *it;
     // Not erase(it): that finds the next node for its return value, a walk over the empty
     // buckets after this one, which for some UDIs is thousands long.
-    m_slotOf.remove(key);
+    m_slotOf.remove(udi);
     m_slots[slot] = QString();
     addToTree(slot, -1);
     --m_count;
@@ -51,9 +49,9 @@ bool OrderedUdiSet::remove(const QString &udi, uint hash)
     return true;
 }
 
-int OrderedUdiSet::indexOf(const QString &udi, uint hash) const
+int OrderedUdiSet::indexOf(const QString &udi) const
 {
-    const auto it = m_slotOf.constFind(Key{udi, hash});
+    const auto it = m_slotOf.constFind(udi);
     return it == m_slotOf.constEnd() ? -1 : liveSlotsBefore(*it);
 }
 
@@ -112,7 +110,7 @@ void OrderedUdiSet::squeeze()
             continue;
         if (slot != live) {
             m_slots[live] = std::move(m_slots[slot]);
-            m_slotOf[Key{m_slots.at(live), hashOf(m_slots.at(live))}] = live;
+            m_slotOf[m_slots.at(live)] = live;
         }
         ++live;
     }

@@ -29,42 +29,28 @@ namespace Hardel
 class OrderedUdiSet
 {
 public:
-    /// The hash the set files @p udi under. Worked out once, it serves every set asked about the
-    /// same UDI (the overloads that take it).
-    static uint hashOf(const QString &udi) { return qHash(udi); }
-
     int count() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
-    bool contains(const QString &udi) const { return contains(udi, hashOf(udi)); }
-    bool contains(const QString &udi, uint hash) const { return m_slotOf.contains(Key{udi, hash}); }
+    bool contains(const QString &udi) const { return m_slotOf.contains(udi); }
 
     /// Appends @p udi; false, leaving the set as it is, when it is already there.
     bool append(const QString &udi);
     /// Removes @p udi; false when it is not there.
-    bool remove(const QString &udi) { return remove(udi, hashOf(udi)); }
-    bool remove(const QString &udi, uint hash);
+    bool remove(const QString &udi);
     /// The position of @p udi among the UDIs, or -1.
-    int indexOf(const QString &udi) const { return indexOf(udi, hashOf(udi)); }
-    int indexOf(const QString &udi, uint hash) const;
+    int indexOf(const QString &udi) const;
     /// The UDI at @p index (0 to count() - 1); the empty text outside that range.
     QString at(int index) const;
     /// Every UDI, in order.
     QStringList toList() const;
 
 private:
-    struct Key {
-        QString udi;
-        uint hash;
-        bool operator==(const Key &other) const { return udi == other.udi; }
-    };
-    friend uint qHash(const Key &key, uint seed) { return key.hash ^ seed; }
-
     void addToTree(int slot, int delta);
     int liveSlotsBefore(int slot) const;
     void squeeze();
 
     QVector<QString> m_slots; // a null string is a hole
-    QHash<Key, int> m_slotOf;
+    QHash<QString, int> m_slotOf;
     QVector<int> m_tree; // m_tree[i - 1] counts the live slots in (i - lowbit(i), i]
     int m_count = 0;
 };
