@@ -1140,7 +1140,11 @@ void registerBenchmarks()
     // second of cycles, dozens of turns of each side at the least.
     const auto hotPlugBudget = [](benchmark::internal::Benchmark *b) { return b->MinTime(1.0); };
     hotPlugBudget(timing(RegisterBenchmark("hotplug/large_set_vs_no_set", hotPlugLargeSet)->Arg(100000), true));
-    hotPlugBudget(timing(RegisterBenchmark("hotplug/K_sets_vs_no_set", hotPlugManySets)->Arg(10)->Arg(100)->Arg(1000), true));
+    // The processor runs up to three times slower for a second or more at a time, the side with a
+    // thousand sets (the more memory it touches) slowing more than the other: three seconds a
+    // repetition, so that one rarely lies in such a stretch alone.
+    timing(RegisterBenchmark("hotplug/K_sets_vs_no_set", hotPlugManySets)->Arg(10)->Arg(100)->Arg(1000), true)
+        ->MinTime(3.0);
 #endif
 
     common(RegisterBenchmark("path/storageAccessFromPath", storageAccessFromPathIndexed)->Arg(100)->Arg(1000)->Arg(10000));
