@@ -723,9 +723,39 @@ const QString cycledUdi = fakePrefix + QStringLiteral("/host00000/disk0000/part0
 // last as long.
 constexpr int cyclesPerTurn = 50;
 
+// The times the calling thread was made to give up its processor, from /proc.
+long long involuntarySwitches()
+{
+    QFile status(QStringLiteral("/proc/thread-self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("nonvoluntary_ctxt_switches:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+// The ticks the hypervisor gave processor @p processor to others ("steal" of /proc/stat).
+long long stolenTicks(int processor)
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray name = "cpu" + QByteArray::number(processor) + ' ';
+    for (const QByteArray &line : stat.readAll().split('\n')) {
+        if (line.startsWith(name)) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            return fields.size() > 8 ? fields.at(8).toLongLong() : 0;
+        }
+    }
+    return 0;
+}
+
 // Unplugs and plugs the cycled volume back @p cycles times in @p machine's thread; the
-// nanoseconds of the whole turn.
-double timedCycles(benchmark::State &state, MachineThread &machine, int cycles)
+// nanoseconds of the whole turn. @p switches, when given, receives the times the thread was made
+// to give up its processor during the turn.
+double timedCycles(benchmark::State &state, MachineThread &machine, int cycles, long long *switches = nullptr)
 {
     double ns = 0;
     machine.run([&] {
@@ -734,6 +764,7 @@ double timedCycles(benchmark::State &state, MachineThread &machine, int cycles)
             state.SkipWithError("the cycled device is missing");
             return;
         }
+        const long long switchesBefore = switches ? involuntarySwitches() : 0;
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < cycles; ++i) {
             manager->unplug(cycledUdi);
@@ -742,6 +773,8 @@ double timedCycles(benchmark::State &state, MachineThread &machine, int cycles)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         ns = nanoseconds(start, Clock::now());
+        if (switches)
+            *switches = involuntarySwitches() - switchesBefore;
     });
     return ns;
 }
@@ -778,9 +811,32 @@ void hotPlugPaired(benchmark::State &state, int devices, const std::function<int
     const int cyclesWithout =
         cyclesPerTurn * int(qBound(1.0, perCycleWithout > 0 ? perCycle / perCycleWithout : 1.0, 200.0) + 0.5);
 
+    // HARDEL_BENCH_TURNS=FILE appends each turn there: the side, its time per cycle and how often
+    // its thread lost the processor; and per call (Google Benchmark calls once to size a
+    // repetition, then once for each) the time stolen from the processor.
+    static const QByteArray turnLogPath = qgetenv("HARDEL_BENCH_TURNS");
+    std::unique_ptr<FILE, int (*)(FILE *)> turnLog(
+        turnLogPath.isEmpty() ? nullptr : std::fopen(turnLogPath.constData(), "a"), &std::fclose);
+    static int call = 0;
+    ++call;
+    int turn = 0;
+    int processor = -1;
+    withSets.run([&] { processor = sched_getcpu(); });
+    const long long stolenBefore = turnLog ? stolenTicks(processor) : 0;
+    const auto logged = [&](MachineThread &machine, int cycles, const char *side) {
+        long long switches = 0;
+        const double ns = timedCycles(state, machine, cycles, turnLog ? &switches : nullptr);
+        if (turnLog)
+            std::fprintf(turnLog.get(), "arg %lld call %d turn %d %s %.1f ns/cycle, %lld switches\n", (long long)state.range(0),
+                         call, turn++ / 2, side, ns / cycles, switches);
+        return ns;
+    };
     runPaired(
-        state, [&] { return timedCycles(state, withSets, cyclesPerTurn); },
-        [&] { return timedCycles(state, withoutSets, cyclesWithout); }, cyclesPerTurn, cyclesWithout);
+        state, [&] { return logged(withSets, cyclesPerTurn, "sets"); },
+        [&] { return logged(withoutSets, cyclesWithout, "none"); }, cyclesPerTurn, cyclesWithout);
+    if (turnLog)
+        std::fprintf(turnLog.get(), "arg %lld call %d processor %d stolen %lld ticks\n", (long long)state.range(0), call,
+                     processor, stolenTicks(processor) - stolenBefore);
     state.counters["cycles_without"] = cyclesWithout;
     state.counters["devices"] = devices;
     state.counters["held_udis"] = held;
@@ -1117,7 +1173,11 @@ void registerBenchmarks()
     // second of cycles, dozens of turns of each side at the least.
     const auto hotPlugBudget = [](benchmark::internal::Benchmark *b) { return b->MinTime(1.0); };
     hotPlugBudget(timing(RegisterBenchmark("hotplug/large_set_vs_no_set", hotPlugLargeSet)->Arg(100000), true));
-    hotPlugBudget(timing(RegisterBenchmark("hotplug/K_sets_vs_no_set", hotPlugManySets)->Arg(10)->Arg(100)->Arg(1000), true));
+    // The processor runs up to three times slower for a second or more at a time, the side with a
+    // thousand sets (the more memory it touches) slowing more than the other: three seconds a
+    // repetition, so that one rarely lies in such a stretch alone.
+    timing(RegisterBenchmark("hotplug/K_sets_vs_no_set", hotPlugManySets)->Arg(10)->Arg(100)->Arg(1000), true)
+        ->MinTime(3.0);
 #endif
 
     common(RegisterBenchmark("path/storageAccessFromPath", storageAccessFromPathIndexed)->Arg(100)->Arg(1000)->Arg(10000));

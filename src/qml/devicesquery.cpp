@@ -60,10 +60,13 @@ private:
         connect(notifier, &DeviceNotifier::deviceAdded, this, [this](const QString &udi) {
             // Held until every set has checked it, and dropped after as before.
             const Device device(udi);
-            walk([&](DevicesQueryPrivate *set) { set->addDevice(udi, device); });
+            MatchGate::Readings readings(device);
+            walk([&](DevicesQueryPrivate *set) { set->addDevice(udi, device, readings); });
         });
         connect(notifier, &DeviceNotifier::deviceRemoved, this,
-                [this](const QString &udi) { walk([&](DevicesQueryPrivate *set) { set->removeDevice(udi); }); });
+                [this](const QString &udi) {
+                    walk([&](DevicesQueryPrivate *set) { set->removeDevice(udi); });
+                });
     }
 
     // A set made while the notification runs hears the next one, as a new connection would.
@@ -125,6 +128,8 @@ Predicate DevicesQueryPrivate::parse(const QString &query, QString *errorString)
 DevicesQueryPrivate::DevicesQueryPrivate(const QString &query)
     : m_query(query)
     , m_predicate(parse(query, &m_errorString))
+    , m_valid(m_predicate.isValid())
+    , m_gate(m_predicate)
     , m_notifier(DeviceNotifier::instance())
 {
     m_hub = SetHub::of(m_notifier.data());
@@ -189,13 +194,20 @@ void DevicesQueryPrivate::addDevice(const QString &udi)
 
 void DevicesQueryPrivate::addDevice(const QString &udi, const Device &device)
 {
-    if (!m_predicate.isValid())
+    MatchGate::Readings readings(device);
+    addDevice(udi, device, readings);
+}
+
+void DevicesQueryPrivate::addDevice(const QString &udi, const Device &device, MatchGate::Readings &readings)
+{
+    if (!m_valid || !m_gate.mayMatch(readings))
         return;
     // A device announced again while present (a re-read machine file) is not listed twice.
     if (m_matchingUdis.contains(udi))
         return;
-    if (!m_predicate.matches(device))
+    if (!m_gate.isExact() && !m_predicate.matches(device))
         return;
+    readings.forget();
     const int row = m_matchingUdis.count();
     notifyObservers(&RowObserver::rowAboutToBeInserted, row);
     m_matchingUdis.append(udi);
@@ -207,7 +219,7 @@ void DevicesQueryPrivate::addDevice(const QString &udi, const Device &device)
 
 void DevicesQueryPrivate::removeDevice(const QString &udi)
 {
-    if (!m_predicate.isValid())
+    if (!m_valid)
         return;
     const int row = m_matchingUdis.indexOf(udi);
     if (row < 0)

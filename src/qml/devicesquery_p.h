@@ -9,6 +9,7 @@
 // and its tests, and may change from version to version.
 //
 
+#include "matchgate_p.h"
 #include "orderedudiset_p.h"
 
 #include <Hardel/predicate.h>
@@ -32,6 +33,9 @@ class SetHub;
  * for each added device and drops removed ones. The sets of a thread hear the notifier through
  * one hub, in the order they were made, so that a device added while many sets listen gets one
  * handle (one record, one interface object per type) for all of them. It never re-checks a device it already holds.
+ * Before its predicate, a set asks its MatchGate, whose readings of the device the sets share
+ * until one of them changes: with a thousand sets, most turn a device away on a property value
+ * read once for all.
  * The UDIs keep the order in which they entered the set: those listed when it was made, in
  * listing order, then each added one at the end.
  */
@@ -79,6 +83,9 @@ public:
 
     /// addDevice() with the handle of the added device already made.
     void addDevice(const QString &udi, const Device &device);
+    /// addDevice() with what the sets checking the same device have read of it in @p readings;
+    /// forgets them when the set changes (its observers and signals may change the device).
+    void addDevice(const QString &udi, const Device &device, MatchGate::Readings &readings);
 
 Q_SIGNALS:
     void deviceAdded(const QString &udi);
@@ -98,6 +105,8 @@ private:
     const QString m_query;
     QString m_errorString;
     const Predicate m_predicate;
+    const bool m_valid;
+    const MatchGate m_gate;
     QPointer<DeviceNotifier> m_notifier;
     QPointer<SetHub> m_hub;
     OrderedUdiSet m_matchingUdis;

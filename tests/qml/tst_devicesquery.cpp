@@ -25,6 +25,8 @@ private Q_SLOTS:
     void oneSetPerQueryText();
     void deviceAnnouncedAgainIsListedOnce();
     void setsHearHotPlugInOrder();
+    void laterSetsSeeTheDeviceAsChanged_data();
+    void laterSetsSeeTheDeviceAsChanged();
 
 private:
     QObject *manager() const;
@@ -146,6 +148,39 @@ void TestDevicesQuery::setsHearHotPlugInOrder()
     QCOMPARE(heard, QStringLiteral("removed 0|removed 2|removed 3").split(QLatin1Char('|')));
     QCOMPARE(lateRemoved.count(), 1);
     QVERIFY(machine.plug(udi));
+}
+
+void TestDevicesQuery::laterSetsSeeTheDeviceAsChanged_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("the new value") << QStringLiteral("StorageVolume.label == 'renamed'") << true;
+    QTest::newRow("the old value") << QStringLiteral("StorageVolume.label == 'root'") << false;
+}
+
+// What a set's listeners do to an added device is seen by the sets after it, although the
+// sets before read the device as it was.
+void TestDevicesQuery::laterSetsSeeTheDeviceAsChanged()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, listed);
+    const QString udi = QStringLiteral("/org/brunto/hardel/fakehw/volume_uuid_root");
+    SimulatedMachine machine;
+    const QSharedPointer<DevicesQueryPrivate> reader = DevicesQueryPrivate::sharedSetFor(QStringLiteral("StorageVolume.label == 'none'"));
+    const QSharedPointer<DevicesQueryPrivate> changer = DevicesQueryPrivate::sharedSetFor(QStringLiteral("IS StorageVolume"));
+    const QSharedPointer<DevicesQueryPrivate> later = DevicesQueryPrivate::sharedSetFor(query);
+    connect(changer.data(), &DevicesQueryPrivate::deviceAdded, this, [&](const QString &added) {
+        if (added == udi)
+            QVERIFY(machine.setProperty(udi, QStringLiteral("label"), QStringLiteral("renamed")));
+    });
+
+    QVERIFY(machine.unplug(udi));
+    QVERIFY(machine.plug(udi));
+    QVERIFY(changer->contains(udi));
+    QCOMPARE(later->contains(udi), listed);
+    QVERIFY(!reader->contains(udi));
+    disconnect(changer.data(), nullptr, this, nullptr);
+    QVERIFY(machine.setProperty(udi, QStringLiteral("label"), QStringLiteral("root")));
 }
 
 QTEST_GUILESS_MAIN(TestDevicesQuery)

@@ -2,6 +2,7 @@
 // (scan to add, scan to remove), across plug, unplug, mount, unmount and parent changes.
 
 #include "devicesquery_p.h"
+#include "matchgate_p.h"
 #include "orderedudiset_p.h"
 
 #include <Hardel/SimulatedMachine>
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void agreesWithPlainWalk_data();
     void agreesWithPlainWalk();
     void orderedSetAgainstList();
+    void gateLetsEveryMatchThrough_data();
+    void gateLetsEveryMatchThrough();
 };
 
 void TestResultSetIndex::initTestCase()
@@ -92,8 +95,13 @@ void TestResultSetIndex::agreesWithPlainWalk_data()
                          "plug volume_label_USBSTICK; plug pcie/cpu0; plug storage_serial_USB0042"},
     };
     for (const auto &scenario : scenarios) {
+        // The last ones pass the sets' quick test of a device on one operand, or on a value
+        // compared as the predicate compares it (an enumeration key, a number given as text).
         for (const char *query : {"IS StorageAccess", "IS Block", "StorageAccess.accessible == true",
-                                  "[IS StorageVolume OR IS Processor]"}) {
+                                  "[IS StorageVolume OR IS Processor]", "StorageVolume.label == 'USBSTICK'",
+                                  "[IS StorageAccess AND Block.minor == 17]",
+                                  "[StorageVolume.usage == 'FileSystem' OR Block.minor == '1']",
+                                  "[Block.major & 8 OR IS Battery]"}) {
             QTest::addRow("%s: %s", scenario.name, query)
                 << QString::fromLatin1(query) << QString::fromLatin1(scenario.steps).split(QStringLiteral("; "));
         }
@@ -208,6 +216,72 @@ void TestResultSetIndex::orderedSetAgainstList()
     QCOMPARE(set.at(-1), QString());
     QCOMPARE(set.at(list.count()), QString());
     QVERIFY(!set.append(QString()));
+}
+
+void TestResultSetIndex::gateLetsEveryMatchThrough_data()
+{
+    QTest::addColumn<QString>("query");
+    // Whether some device that does not match is turned away without the predicate.
+    QTest::addColumn<bool>("turnsAway");
+    // Whether some device matches (else the row proves little).
+    QTest::addColumn<bool>("someMatch");
+
+    QString nested = QStringLiteral("StorageVolume.label == 'USBSTICK'");
+    for (int i = 0; i < 40; ++i)
+        nested = QStringLiteral("[IS Block AND %1]").arg(nested);
+    QString wide = QStringLiteral("Block.minor == 0");
+    for (int i = 1; i < 20; ++i)
+        wide = QStringLiteral("[Block.minor == %1 OR %2]").arg(i).arg(wide);
+
+    QTest::newRow("interface") << QStringLiteral("IS Battery") << true << true;
+    QTest::newRow("text") << QStringLiteral("StorageVolume.label == 'USBSTICK'") << true << true;
+    QTest::newRow("text, other case") << QStringLiteral("StorageVolume.label == 'usbstick'") << true << false;
+    QTest::newRow("number as text") << QStringLiteral("Block.minor == '17'") << true << true;
+    QTest::newRow("number") << QStringLiteral("Block.minor == 1") << true << true;
+    QTest::newRow("truth") << QStringLiteral("StorageAccess.accessible == false") << true << true;
+    QTest::newRow("enumeration key") << QStringLiteral("StorageVolume.usage == 'FileSystem'") << true << true;
+    QTest::newRow("flag keys") << QStringLiteral("OpticalDisc.availableContent == 'Data|VideoDvd'") << true << true;
+    QTest::newRow("enumeration number") << QStringLiteral("StorageVolume.usage == 1") << true << false;
+    QTest::newRow("bit mask") << QStringLiteral("Block.major & 8") << true << true;
+    QTest::newRow("no such property") << QStringLiteral("StorageVolume.nosuch == 1") << true << false;
+    QTest::newRow("and, interface first") << QStringLiteral("[IS StorageAccess AND StorageVolume.label == 'HOLIDAY_2023']") << true << true;
+    QTest::newRow("and, never") << QStringLiteral("[IS Processor AND StorageVolume.label == 'USBSTICK']") << true << false;
+    QTest::newRow("or") << QStringLiteral("[IS Battery OR StorageVolume.fsType == 'vfat']") << true << true;
+    QTest::newRow("or of enumerations") << QStringLiteral("[StorageVolume.usage == 'FileSystem' OR OpticalDisc.discType == 'DvdRecordable']") << true << true;
+    QTest::newRow("nested deeply") << nested << true << true;
+    QTest::newRow("many terms") << wide << false << true;
+    QTest::newRow("invalid") << QStringLiteral("IS NoSuchType") << true << false;
+}
+
+// The sets' quick test never turns away a device that matches, whether it reads the device
+// first or after other sets did.
+void TestResultSetIndex::gateLetsEveryMatchThrough()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, turnsAway);
+    QFETCH(bool, someMatch);
+    const Predicate predicate = Predicate::fromString(query);
+    const MatchGate gate(predicate);
+    const MatchGate other(Predicate::fromString(QStringLiteral("[StorageVolume.label == 'x' OR Block.minor == 2]")));
+    bool turnedAway = false;
+    int matching = 0;
+    for (const Device &device : Device::allDevices()) {
+        MatchGate::Readings fresh(device);
+        MatchGate::Readings shared(device);
+        other.mayMatch(shared);
+        const bool mayMatch = gate.mayMatch(fresh);
+        QCOMPARE(gate.mayMatch(shared), mayMatch);
+        if (gate.isExact())
+            QCOMPARE(mayMatch, predicate.matches(device));
+        if (predicate.matches(device)) {
+            ++matching;
+            QVERIFY2(mayMatch, qPrintable(device.udi()));
+        } else if (!mayMatch) {
+            turnedAway = true;
+        }
+    }
+    QCOMPARE(turnedAway, turnsAway);
+    QCOMPARE(matching > 0, someMatch);
 }
 
 QTEST_GUILESS_MAIN(TestResultSetIndex)
