@@ -159,22 +159,11 @@ MatchGate::Tests MatchGate::testsOf(const Predicate &predicate, int depth)
             tests.any.append(second.any.constData(), second.any.count());
         return tests;
     }
-    case Predicate::AndMatch: {
-        // Either operand's tests will do: the one that lets the fewest devices through, as far as
-        // can be told (nothing known, then interface tests, then equalities only, then none).
-        const auto rank = [](const Tests &t) {
-            if (t.always)
-                return 3;
-            for (const Test &test : t.any) {
-                if (test.kind != Kind::Equals)
-                    return 2;
-            }
-            return t.any.isEmpty() ? 0 : 1;
-        };
-        Tests first = testsOf(predicate.firstOperand(), depth + 1);
-        Tests second = testsOf(predicate.secondOperand(), depth + 1);
-        return rank(second) < rank(first) ? second : first;
-    }
+    case Predicate::AndMatch:
+        // The first operand's tests: a device failing them fails the AND, and the predicate
+        // reads that operand first. The second one's could turn more devices away, but reading
+        // them would make interface objects that the predicate, stopping at the first, does not.
+        return testsOf(predicate.firstOperand(), depth + 1);
     }
     tests.always = true;
     return tests;

@@ -26,8 +26,11 @@ class Predicate;
  * each evaluate their predicate on every added device.
  *
  * The gate holds the tests (interface checks and property equalities) of which a matching
- * device passes at least one: for an OR those of both operands, for an AND those of one operand
- * (a device failing them fails the AND). Each test reads the device as the predicate would,
+ * device passes at least one: for an OR those of both operands, for an AND those of its first
+ * operand (a device failing them fails the AND). The gate reads nothing the predicate would not
+ * read on the same device, so it makes no interface object the predicate would not make (an
+ * OR's second tests are read only when the first have failed, and then the predicate reads the
+ * second operand too). Each test reads the device as the predicate would,
  * through a Readings record that the sets checking one added device share, so that a property
  * read for one set answers the others. The gate says "may match" whenever it cannot tell.
  */

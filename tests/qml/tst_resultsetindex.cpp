@@ -9,6 +9,8 @@
 #include <Hardel/device.h>
 #include <Hardel/devicenotifier.h>
 #include <Hardel/predicate.h>
+#include <Hardel/private/device_p.h>
+#include <Hardel/private/devicemanager_p.h>
 #include <Hardel/storageaccess.h>
 
 #include <QtCore/QRandomGenerator>
@@ -282,6 +284,31 @@ void TestResultSetIndex::gateLetsEveryMatchThrough()
     }
     QCOMPARE(turnedAway, turnsAway);
     QCOMPARE(matching > 0, someMatch);
+
+    // A gate makes no interface object that the predicate would not make: an AND whose first
+    // operand fails leaves the second operand's interface unmade.
+    DeviceManagerPrivate *registry = DeviceManagerPrivate::instance();
+    auto made = [registry](const Device &device) {
+        QList<DeviceInterface::Type> types;
+        for (int type = 0; type < 16; ++type) {
+            if (registry->recordForUdi(device.udi())->cachedInterface(DeviceInterface::Type(type)))
+                types.append(DeviceInterface::Type(type));
+        }
+        return types;
+    };
+    auto forget = [registry](const Device &device) {
+        registry->recordForUdi(device.udi())->attachBackend(registry->backendDeviceFor(device.udi()));
+    };
+    for (const Device &device : Device::allDevices()) {
+        forget(device);
+        predicate.matches(device);
+        const QList<DeviceInterface::Type> byPredicate = made(device);
+        forget(device);
+        MatchGate::Readings readings(device);
+        if (gate.mayMatch(readings))
+            predicate.matches(device);
+        QCOMPARE(made(device), byPredicate);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestResultSetIndex)
