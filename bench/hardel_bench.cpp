@@ -512,10 +512,36 @@ void queryVolumeProperty(benchmark::State &state)
     listQuery(state, "queryVolumeProperty", QStringLiteral("StorageVolume.fsType == 'ext4'"));
 }
 
+// Times the sizes of one cost in turns, each turn in another order, so that each meets the same
+// states of the processor and the heap. A turn gives size i largest / sizes[i] runs, so that each
+// size is timed about as long: @p time makes them and returns their nanoseconds. An iteration is
+// a turn; returns each size's time per run, averaged over the iterations.
+std::vector<double> timeSizesInTurns(benchmark::State &state, const std::vector<int> &sizes,
+                                     const std::function<double(size_t size, int runs)> &time)
+{
+    const int largest = *std::max_element(sizes.begin(), sizes.end());
+    std::vector<double> perRun(sizes.size(), 0.0);
+    size_t first = 0;
+    for (auto _ : state) {
+        double turn = 0;
+        for (size_t k = 0; k < sizes.size(); ++k) {
+            const size_t i = (first + k) % sizes.size();
+            const int runs = qMax(1, largest / sizes[i]);
+            const double ns = time(i, runs);
+            perRun[i] += ns / runs;
+            turn += ns;
+        }
+        first = (first + 1) % sizes.size();
+        state.SetIterationTime(turn / 1e9);
+    }
+    for (double &total : perRun) {
+        total /= double(state.iterations());
+    }
+    return perRun;
+}
+
 // One query on machines of the given sizes, each loaded in its own thread and listed once first
-// (the records and interfaces later listings find made), then in turns, each turn in another
-// order: a size of N devices is listed largest / N times a turn, so that each size is timed
-// about as long. With @p evict, every listing starts with the caches evicted, untimed. The
+// (the records and interfaces later listings find made), then listed in turns. With @p evict, every listing starts with the caches evicted, untimed. The
 // counters give each size's time per listing and per device.
 void queryInTurns(benchmark::State &state, const QString &query, const std::vector<int> &sizes, bool evict)
 {
@@ -532,37 +558,25 @@ void queryInTurns(benchmark::State &state, const QString &query, const std::vect
         machine->run([&] { matches = Device::listFromQuery(query).size(); });
         failUnless(state, matches > 0, "the query matches nothing");
     }
-    const int largest = *std::max_element(sizes.begin(), sizes.end());
-    std::vector<double> totals(sizes.size(), 0.0);
-    size_t first = 0;
-    for (auto _ : state) {
-        double turn = 0;
-        for (size_t k = 0; k < sizes.size(); ++k) {
-            const size_t i = (first + k) % sizes.size();
-            const int calls = qMax(1, largest / sizes[i]);
-            double ns = 0;
-            threads[i]->run([&] {
-                for (int call = 0; call < calls; ++call) {
-                    if (evict) {
-                        evictCaches();
-                    }
-                    const Clock::time_point start = Clock::now();
-                    const QList<Device> list = Device::listFromQuery(query);
-                    benchmark::DoNotOptimize(list.size());
-                    ns += nanoseconds(start, Clock::now());
+    const std::vector<double> perCall = timeSizesInTurns(state, sizes, [&](size_t i, int calls) {
+        double ns = 0;
+        threads[i]->run([&] {
+            for (int call = 0; call < calls; ++call) {
+                if (evict) {
+                    evictCaches();
                 }
-            });
-            totals[i] += ns / calls;
-            turn += ns;
-        }
-        first = (first + 1) % sizes.size();
-        state.SetIterationTime(turn / 1e9);
-    }
+                const Clock::time_point start = Clock::now();
+                const QList<Device> list = Device::listFromQuery(query);
+                benchmark::DoNotOptimize(list.size());
+                ns += nanoseconds(start, Clock::now());
+            }
+        });
+        return ns;
+    });
     for (size_t i = 0; i < sizes.size(); ++i) {
-        const double perCall = totals[i] / double(state.iterations());
         const std::string n = std::to_string(sizes[i]);
-        state.counters["ns_per_call_" + n] = perCall;
-        state.counters["ns_per_device_" + n] = perCall / sizes[i];
+        state.counters["ns_per_call_" + n] = perCall[i];
+        state.counters["ns_per_device_" + n] = perCall[i] / sizes[i];
     }
 }
 
@@ -914,12 +928,9 @@ void storageAccessFromPathWalk(benchmark::State &state)
 // ---------------------------------------------------------------------------------------------
 // Building a predicate
 
-// An OR of N terms built the way application code writes it, p = p | q, for several N in turns,
-// each turn in another order, so that each size meets the same heap and processor states (a
-// build lasts well under a millisecond; the rows before this one leave the heap in whatever shape
-// a million devices left it). A size of N terms is built largest / N times a turn, so that each
-// is timed about as long; the counters give each size's time per build, and the growth from the
-// smallest to the largest.
+// An OR of N terms built the way application code writes it, p = p | q, for several N in turns
+// (a build lasts well under a millisecond). The counters give each size's time per build, and
+// the growth from the smallest to the largest.
 void buildOrInTurns(benchmark::State &state)
 {
     const std::vector<int> sizes = {500, 1000, 2000};
@@ -928,36 +939,26 @@ void buildOrInTurns(benchmark::State &state)
     for (int i = 0; i < largest; ++i) {
         parts.emplace_back(DeviceInterface::Processor, QStringLiteral("number"), i);
     }
-    std::vector<double> totals(sizes.size(), 0.0);
-    size_t first = 0;
-    for (auto _ : state) {
-        double turn = 0;
-        for (size_t k = 0; k < sizes.size(); ++k) {
-            const size_t i = (first + k) % sizes.size();
-            const int builds = largest / sizes[i];
-            double ns = 0;
-            for (int build = 0; build < builds; ++build) {
-                const Clock::time_point start = Clock::now();
-                {
-                    Predicate p = parts.front();
-                    for (int term = 1; term < sizes[i]; ++term) {
-                        p = p | parts[size_t(term)];
-                    }
-                    benchmark::DoNotOptimize(p.isValid());
+    const std::vector<double> perBuild = timeSizesInTurns(state, sizes, [&](size_t i, int builds) {
+        double ns = 0;
+        for (int build = 0; build < builds; ++build) {
+            const Clock::time_point start = Clock::now();
+            {
+                Predicate p = parts.front();
+                for (int term = 1; term < sizes[i]; ++term) {
+                    p = p | parts[size_t(term)];
                 }
-                ns += nanoseconds(start, Clock::now());
+                benchmark::DoNotOptimize(p.isValid());
             }
-            totals[i] += ns / builds;
-            turn += ns;
+            ns += nanoseconds(start, Clock::now());
         }
-        first = (first + 1) % sizes.size();
-        state.SetIterationTime(turn / 1e9);
-    }
+        return ns;
+    });
     for (size_t i = 0; i < sizes.size(); ++i) {
-        state.counters["ns_per_build_" + std::to_string(sizes[i])] = totals[i] / double(state.iterations());
+        state.counters["ns_per_build_" + std::to_string(sizes[i])] = perBuild[i];
     }
     // The growth within the repetition, its turns having met the same states: judged on its median.
-    state.counters["growth"] = totals.back() / totals.front();
+    state.counters["growth"] = perBuild.back() / perBuild.front();
 }
 
 // ---------------------------------------------------------------------------------------------

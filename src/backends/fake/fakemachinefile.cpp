@@ -819,17 +819,48 @@ private:
     std::exception_ptr m_failure;
 };
 
-// Waits for the reading thread however the taker leaves.
-template<typename Batch>
-struct Joiner {
-    std::thread &thread;
-    Handover<Batch> &handover;
-    ~Joiner()
-    {
-        handover.cancel(); // nothing left to take when the taker stops early
-        thread.join();
+// Runs @p produce in a second thread, which hands batches over as it reads and returns whether
+// the file was accepted, while @p consume takes each batch here; the thread is waited for however
+// this one leaves. With no thread to be had (a process at its limit), does nothing and says so in
+// @p started.
+template<typename Batch, typename Produce, typename Consume>
+bool readInSecondThread(const Produce &produce, const Consume &consume, bool *started)
+{
+    Handover<Batch> handover;
+    bool accepted = false;
+    std::thread reader;
+    try {
+        reader = std::thread([&] {
+            try {
+                accepted = produce(handover);
+                handover.finish();
+            } catch (...) {
+                handover.finish(std::current_exception());
+            }
+        });
+    } catch (const std::system_error &) {
+        *started = false;
+        return false;
     }
-};
+    *started = true;
+    struct Joiner {
+        std::thread &thread;
+        Handover<Batch> &handover;
+        ~Joiner()
+        {
+            handover.cancel(); // nothing left to take when the taker stops early
+            thread.join();
+        }
+    };
+    {
+        const Joiner joiner{reader, handover};
+        Batch batch;
+        while (handover.take(&batch)) {
+            consume(batch);
+        }
+    }
+    return accepted;
+}
 
 // Records what the reader finds into batches, and hands each full one over.
 class RecordingSink : public FakeMachineFile::PropertySink
@@ -1071,31 +1102,19 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal 
     Source source;
     source.content = &content;
     source.tagEndsOnly = visitor.wantsPositions();
-    bool accepted = false;
     // The reader tokenises there, recording; the visitor is told here, while it reads on.
-    Handover<VisitBatch> handover;
-    std::thread reader;
-    try {
-        reader = std::thread([&] {
-            try {
-                RecordingVisitor recording(visitor, source.encoding, handover);
-                accepted = read(source, recording, nullptr, nullptr);
-                recording.handOver();
-                handover.finish();
-            } catch (...) {
-                handover.finish(std::current_exception());
-            }
-        });
-    } catch (const std::system_error &) {
-        return read(content, visitor, refusal); // no thread to be had
-    }
-    {
-        const Joiner<VisitBatch> joiner{reader, handover};
-        VisitReplay replay(content, visitor);
-        VisitBatch batch;
-        while (handover.take(&batch)) {
-            replay.replay(batch);
-        }
+    VisitReplay replay(content, visitor);
+    bool started = false;
+    const bool accepted = readInSecondThread<VisitBatch>(
+        [&](Handover<VisitBatch> &handover) {
+            RecordingVisitor recording(visitor, source.encoding, handover);
+            const bool ok = read(source, recording, nullptr, nullptr);
+            recording.handOver();
+            return ok;
+        },
+        [&replay](const VisitBatch &batch) { replay.replay(batch); }, &started);
+    if (!started) {
+        return read(content, visitor, refusal);
     }
     if (accepted || !refusal) {
         return accepted;
@@ -1134,32 +1153,19 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     BuildingSink building(visit);
     // The reader works in its own thread on plain data only; the devices are made here, where
     // their objects belong, while it reads on.
-    Handover<ReadBatch> handover;
-    std::thread reader;
+    bool started = false;
     if (threaded) {
-        try {
-            reader = std::thread([&] {
-                try {
-                    RecordingSink recording(handover);
-                    accepted = read(source, nobody, &recording, nullptr);
-                    recording.handOver();
-                    handover.finish();
-                } catch (...) {
-                    handover.finish(std::current_exception());
-                }
-            });
-        } catch (const std::system_error &) {
-            // No thread to be had (a process at its limit): read here.
-        }
+        accepted = readInSecondThread<ReadBatch>(
+            [&](Handover<ReadBatch> &handover) {
+                RecordingSink recording(handover);
+                const bool ok = read(source, nobody, &recording, nullptr);
+                recording.handOver();
+                return ok;
+            },
+            [&building](const ReadBatch &batch) { batch.replay(&building); }, &started);
     }
-    if (!reader.joinable()) {
+    if (!started) {
         accepted = read(source, nobody, &building, nullptr);
-    } else {
-        const Joiner<ReadBatch> joiner{reader, handover};
-        ReadBatch batch;
-        while (handover.take(&batch)) {
-            batch.replay(&building);
-        }
     }
     if (source.tooLarge) {
         if (error) {
