@@ -64,9 +64,7 @@ private:
             walk([&](DevicesQueryPrivate *set) { set->addDevice(udi, device, readings); });
         });
         connect(notifier, &DeviceNotifier::deviceRemoved, this,
-                [this](const QString &udi) {
-                    walk([&](DevicesQueryPrivate *set) { set->removeDevice(udi); });
-                });
+                [this](const QString &udi) { walk([&](DevicesQueryPrivate *set) { set->removeDevice(udi); }); });
     }
 
     // A set made while the notification runs hears the next one, as a new connection would.
@@ -128,7 +126,6 @@ Predicate DevicesQueryPrivate::parse(const QString &query, QString *errorString)
 DevicesQueryPrivate::DevicesQueryPrivate(const QString &query)
     : m_query(query)
     , m_predicate(parse(query, &m_errorString))
-    , m_valid(m_predicate.isValid())
     , m_gate(m_predicate)
     , m_notifier(DeviceNotifier::instance())
 {
@@ -200,7 +197,7 @@ void DevicesQueryPrivate::addDevice(const QString &udi, const Device &device)
 
 void DevicesQueryPrivate::addDevice(const QString &udi, const Device &device, MatchGate::Readings &readings)
 {
-    if (!m_valid || !m_gate.mayMatch(readings))
+    if (!m_predicate.isValid() || !m_gate.mayMatch(readings))
         return;
     // A device announced again while present (a re-read machine file) is not listed twice.
     if (m_matchingUdis.contains(udi))
@@ -219,7 +216,7 @@ void DevicesQueryPrivate::addDevice(const QString &udi, const Device &device, Ma
 
 void DevicesQueryPrivate::removeDevice(const QString &udi)
 {
-    if (!m_valid)
+    if (!m_predicate.isValid())
         return;
     const int row = m_matchingUdis.indexOf(udi);
     if (row < 0)

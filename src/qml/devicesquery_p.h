@@ -105,7 +105,6 @@ private:
     const QString m_query;
     QString m_errorString;
     const Predicate m_predicate;
-    const bool m_valid;
     const MatchGate m_gate;
     QPointer<DeviceNotifier> m_notifier;
     QPointer<SetHub> m_hub;
