@@ -6,6 +6,8 @@
 #include <Hardel/storageaccess.h>
 #include <Hardel/storagevolume.h>
 #include <Hardel/Ifaces/device.h>
+#include <Hardel/Ifaces/devicemanager.h>
+#include <Hardel/Ifaces/mountedstorage.h>
 #include <Hardel/Ifaces/storageaccess.h>
 #include <Hardel/Ifaces/storagevolume.h>
 
@@ -57,9 +59,21 @@ private:
     const Iface *m_backend = nullptr;
 };
 
+/// The mount path, with its trailing separator, of an accessible storage access whose
+/// filePath() is @p filePath; a null string when it takes no part in the look-up: a volume that
+/// holds no file system.
+QString mountPathFrom(bool isVolume, StorageVolume::UsageType usage, const QString &filePath)
+{
+    if (isVolume && usage != StorageVolume::FileSystem) {
+        return QString();
+    }
+    // A mounted volume without a mount path still counts as mounted at the separator alone.
+    return filePath.endsWith(separator) ? filePath : filePath + separator;
+}
+
 /// The mount path of @p device with its trailing separator, or a null string when the device
-/// takes no part in the look-up: no storage access, or a volume that holds no file system.
-/// With @p keep the typed interfaces asked are made and stay with the device.
+/// takes no part in the look-up: no storage access, not mounted, or a volume that holds no file
+/// system. With @p keep the typed interfaces asked are made and stay with the device.
 QString mountPathOf(const Device &device, bool keep)
 {
     const Capability<StorageAccess, Ifaces::StorageAccess> access(device, keep);
@@ -70,13 +84,26 @@ QString mountPathOf(const Device &device, bool keep)
         return QString();
     }
     const Capability<StorageVolume, Ifaces::StorageVolume> volume(device, keep);
-    if (volume && volume.ask(&StorageVolume::usage, &Ifaces::StorageVolume::usage) != StorageVolume::FileSystem) {
-        return QString();
-    }
-    // A mounted volume without a mount path still counts as mounted at the separator alone.
-    const QString path = access.ask(&StorageAccess::filePath, &Ifaces::StorageAccess::filePath);
-    return path.endsWith(separator) ? path : path + separator;
+    const StorageVolume::UsageType usage =
+        volume ? volume.ask(&StorageVolume::usage, &Ifaces::StorageVolume::usage) : StorageVolume::Other;
+    return mountPathFrom(bool(volume), usage, access.ask(&StorageAccess::filePath, &Ifaces::StorageAccess::filePath));
 }
+
+/// The longest mount path that holds the probe so far; strictly longer only, so that among equal
+/// mount paths the first device listed wins.
+struct Best {
+    const QString &probe;
+    QString udi;
+    int length = 0;
+
+    void consider(const QString &candidate, const QString &mountPath)
+    {
+        if (!mountPath.isNull() && mountPath.length() > length && probe.startsWith(mountPath)) {
+            udi = candidate;
+            length = mountPath.length();
+        }
+    }
+};
 }
 
 StorageAccessIndex::StorageAccessIndex(DeviceNotifier *notifier)
@@ -89,28 +116,46 @@ StorageAccessIndex::~StorageAccessIndex() = default;
 
 Device StorageAccessIndex::walk(const QString &probe)
 {
-    Device best;
-    int bestLength = 0;
+    Best best{probe, QString(), 0};
     const QList<Device> candidates = Device::listFromType(DeviceInterface::StorageAccess, QString());
     for (const Device &candidate : candidates) {
-        const QString mountPath = mountPathOf(candidate, false);
-        // Strictly longer only: among equal mount paths the first device listed wins.
-        if (!mountPath.isNull() && mountPath.length() > bestLength && probe.startsWith(mountPath)) {
-            best = candidate;
-            bestLength = mountPath.length();
+        best.consider(candidate.udi(), mountPathOf(candidate, false));
+    }
+    return best.udi.isNull() ? Device() : Device(best.udi);
+}
+
+Device StorageAccessIndex::scan(const QString &probe)
+{
+    Best best{probe, QString(), 0};
+    // The managers in the order the walk lists their devices.
+    const QList<QObject *> backends = DeviceManagerPrivate::instance()->managerList();
+    for (QObject *backend : backends) {
+        auto *manager = qobject_cast<Ifaces::DeviceManager *>(backend);
+        if (!manager || !manager->offeredTypes().contains(DeviceInterface::StorageAccess)) {
+            continue;
+        }
+        if (const auto *mounted = qobject_cast<Ifaces::MountedStorage *>(backend)) {
+            for (const Ifaces::MountedStorage::Entry &entry : mounted->mountedStorage()) {
+                best.consider(entry.udi, mountPathFrom(entry.isVolume, entry.usage, entry.filePath));
+            }
+            continue;
+        }
+        const QStringList udis = manager->selectUdis(QString(), DeviceInterface::StorageAccess);
+        for (const QString &udi : udis) {
+            best.consider(udi, mountPathOf(Device(udi), false));
         }
     }
-    return best;
+    return best.udi.isNull() ? Device() : Device(best.udi);
 }
 
 Device StorageAccessIndex::find(const QString &probe)
 {
     if (!m_built) {
-        // A program that asks once (a command-line tool) gets the walk, which keeps nothing;
+        // A program that asks once (a command-line tool) gets the scan, which keeps nothing;
         // the index, which keeps every storage access alive, pays from the second look-up on.
         if (!m_askedBefore) {
             m_askedBefore = true;
-            return walk(probe);
+            return scan(probe);
         }
         build();
     }

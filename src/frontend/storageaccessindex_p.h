@@ -27,7 +27,7 @@ class DeviceNotifier;
  *
  * Walking every storage access on each call costs as much as the machine has mounts; the index
  * answers with one hash look-up per directory level of the path instead. The first look-up of a
- * thread walks; the index is built on the second and dropped on any change that can alter an
+ * thread scans the managers' mounted storage (see scan()); the index is built on the second and dropped on any change that can alter an
  * answer: a storage access plugged in, an indexed device unplugged, mounted or unmounted, or one
  * of its properties changed by a backend that reports such changes. It holds a handle for each
  * indexed device, so that the interfaces whose signals it listens to stay alive while it does.
@@ -46,6 +46,12 @@ public:
 
     /// The look-up by walking every storage access in listing order: what the index must answer.
     static Device walk(const QString &probe);
+    /**
+     * The same answer as walk(), read from the lists of mounted storage of the managers that
+     * keep one (Ifaces::MountedStorage), walking the others: a look-up that keeps nothing then
+     * makes no object for a device that is not mounted.
+     */
+    static Device scan(const QString &probe);
 
     /// Whether the index is built now (it is built on demand).
     bool isBuilt() const { return m_built; }

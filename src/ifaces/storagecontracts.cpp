@@ -1,4 +1,5 @@
 #include <Hardel/Ifaces/block.h>
+#include <Hardel/Ifaces/mountedstorage.h>
 #include <Hardel/Ifaces/opticaldisc.h>
 #include <Hardel/Ifaces/opticaldrive.h>
 #include <Hardel/Ifaces/storageaccess.h>
@@ -12,3 +13,4 @@ Hardel::Ifaces::StorageVolume::~StorageVolume() = default;
 Hardel::Ifaces::StorageAccess::~StorageAccess() = default;
 Hardel::Ifaces::OpticalDrive::~OpticalDrive() = default;
 Hardel::Ifaces::OpticalDisc::~OpticalDisc() = default;
+Hardel::Ifaces::MountedStorage::~MountedStorage() = default;

@@ -197,9 +197,11 @@ void TestStorageAccessLookup::indexAgreesWithWalk()
                 const QString probe = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
                 const QString indexed = Device::storageAccessFromPath(path).udi();
                 const QString walked = StorageAccessIndex::walk(probe).udi();
-                if (indexed != walked) {
-                    mismatches.append(QStringLiteral("after %1: %2: index %3, walk %4")
-                                          .arg(after, path, indexed, walked));
+                // The manager's own list of mounted storage, which the first look-up reads.
+                const QString scanned = StorageAccessIndex::scan(probe).udi();
+                if (indexed != walked || scanned != walked) {
+                    mismatches.append(QStringLiteral("after %1: %2: index %3, scan %4, walk %5")
+                                          .arg(after, path, indexed, scanned, walked));
                 }
             }
         };

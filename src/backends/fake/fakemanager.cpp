@@ -3,6 +3,8 @@
 #include <Hardel/private/fakedevice.h>
 #include <Hardel/private/fakedeviceproperties_p.h>
 #include <Hardel/private/fakemachinefile.h>
+#include <Hardel/private/fakestorageaccess.h>
+#include <Hardel/private/fakevolume.h>
 
 #include <QtCore/QDebug>
 #include <QtCore/QHash>
@@ -188,6 +190,27 @@ QObject *FakeManager::makeDeviceObject(const QString &udi)
 {
     FakeDevice *device = d->deviceFor(udi);
     return device ? new FakeDevice(*device) : nullptr;
+}
+
+QVector<FakeManager::Entry> FakeManager::mountedStorage() const
+{
+    QVector<Entry> mounted;
+    // The table's order, which selectUdis() keeps too.
+    for (auto it = d->deviceTable.cbegin(); it != d->deviceTable.cend(); ++it) {
+        const FakeDevice *device = it.value();
+        if (!device->offersInterface(DeviceInterface::StorageAccess) || !FakeStorageAccess::isAccessibleOn(device)) {
+            continue;
+        }
+        Entry entry;
+        entry.udi = it.key();
+        entry.filePath = FakeStorageAccess::filePathOn(device);
+        entry.isVolume = device->offersInterface(DeviceInterface::StorageVolume);
+        if (entry.isVolume) {
+            entry.usage = FakeVolume::usageOn(device);
+        }
+        mounted.append(entry);
+    }
+    return mounted;
 }
 
 FakeDevice *FakeManager::loadedDevice(const QString &udi) const

@@ -10,6 +10,7 @@
 //
 
 #include <Hardel/Ifaces/devicemanager.h>
+#include <Hardel/Ifaces/mountedstorage.h>
 #include <Hardel/hardel_export.h>
 
 #include <QtCore/QScopedPointer>
@@ -27,9 +28,10 @@ class FakeDevice;
  * The simulated backend's manager: reads the machine description file once, in its
  * constructor, and simulates hot-plug through the slots plug() and unplug().
  */
-class HARDEL_EXPORT FakeManager : public Ifaces::DeviceManager
+class HARDEL_EXPORT FakeManager : public Ifaces::DeviceManager, public Ifaces::MountedStorage
 {
     Q_OBJECT
+    Q_INTERFACES(Hardel::Ifaces::MountedStorage)
 
 public:
     FakeManager(QObject *parent, const QString &xmlFile);
@@ -40,6 +42,8 @@ public:
     QStringList allUdis() const override;
     QStringList selectUdis(const QString &parentUdi, Hardel::DeviceInterface::Type type) const override;
     QObject *makeDeviceObject(const QString &udi) override;
+    /// Read from the devices of the table, which every device object of one UDI shares.
+    QVector<Entry> mountedStorage() const override;
 
     /// The manager's own device object for @p udi (not a copy), or null. The manager keeps it.
     virtual FakeDevice *loadedDevice(const QString &udi) const;

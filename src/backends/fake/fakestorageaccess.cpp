@@ -6,7 +6,12 @@ using namespace Hardel::Backends::Fake;
 
 namespace
 {
-const char mountedKey[] = "isMounted";
+// Made once: a look-up over every storage access asks this of each.
+const QString &mountedKey()
+{
+    static const QString key = QStringLiteral("isMounted");
+    return key;
+}
 }
 
 FakeStorageAccess::FakeStorageAccess(FakeDevice *device)
@@ -19,12 +24,22 @@ FakeStorageAccess::~FakeStorageAccess() = default;
 
 bool FakeStorageAccess::isAccessible() const
 {
-    return simulatedDevice()->property(QLatin1String(mountedKey)).toBool();
+    return isAccessibleOn(simulatedDevice());
 }
 
 QString FakeStorageAccess::filePath() const
 {
-    return simulatedDevice()->property(QStringLiteral("mountPoint")).toString();
+    return filePathOn(simulatedDevice());
+}
+
+bool FakeStorageAccess::isAccessibleOn(const FakeDevice *device)
+{
+    return device->property(mountedKey()).toBool();
+}
+
+QString FakeStorageAccess::filePathOn(const FakeDevice *device)
+{
+    return device->property(QStringLiteral("mountPoint")).toString();
 }
 
 bool FakeStorageAccess::isIgnored() const
@@ -43,7 +58,7 @@ bool FakeStorageAccess::setup()
         return false;
     }
     // Announced through onPropertyChanged() before this returns.
-    simulatedDevice()->setProperty(QLatin1String(mountedKey), true);
+    simulatedDevice()->setProperty(mountedKey(), true);
     return true;
 }
 
@@ -52,14 +67,14 @@ bool FakeStorageAccess::teardown()
     if (simulatedDevice()->isBroken() || !isAccessible()) {
         return false;
     }
-    simulatedDevice()->setProperty(QLatin1String(mountedKey), false);
+    simulatedDevice()->setProperty(mountedKey(), false);
     return true;
 }
 
 void FakeStorageAccess::onPropertyChanged(const QMap<QString, int> &changes)
 {
     // Added, modified or removed alike: a test driver may switch the property directly.
-    if (changes.contains(QLatin1String(mountedKey))) {
+    if (changes.contains(mountedKey())) {
         Q_EMIT accessibilityChanged(isAccessible(), simulatedDevice()->udi());
     }
 }

@@ -37,6 +37,9 @@ public:
 
     bool isAccessible() const override;
     QString filePath() const override;
+    /// What isAccessible() and filePath() of an interface on @p device give, without making one.
+    static bool isAccessibleOn(const FakeDevice *device);
+    static QString filePathOn(const FakeDevice *device);
     bool isIgnored() const override;
     bool isEncrypted() const override;
 

@@ -20,9 +20,14 @@ bool FakeVolume::isIgnored() const
 
 Hardel::StorageVolume::UsageType FakeVolume::usage() const
 {
+    return usageOn(simulatedDevice());
+}
+
+Hardel::StorageVolume::UsageType FakeVolume::usageOn(const FakeDevice *device)
+{
     const QString key = QStringLiteral("usage");
     return Hardel::StorageVolume::UsageType(
-        FakeWords::value(Hardel::DeviceInterface::StorageVolume, key, simulatedDevice()->property(key).toString()));
+        FakeWords::value(Hardel::DeviceInterface::StorageVolume, key, device->property(key).toString()));
 }
 
 QString FakeVolume::fsType() const

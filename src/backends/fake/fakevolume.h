@@ -38,6 +38,10 @@ public Q_SLOTS:
     qulonglong size() const override;
     /// Simulated volumes are never inside an encrypted container: always empty.
     QString encryptedContainerUdi() const override;
+
+public:
+    /// What usage() of an interface on @p device gives, without making one.
+    static Hardel::StorageVolume::UsageType usageOn(const FakeDevice *device);
 };
 }
 }
