@@ -2,6 +2,7 @@
 // out inside a temporary directory so that the paths asked about exist.
 
 #include "messagecapture.h"
+#include "mountedstoragecheck.h"
 #include "storagetesthelpers.h"
 
 #include <Hardel/Device>
@@ -202,6 +203,14 @@ void TestStorageAccessLookup::indexAgreesWithWalk()
                 if (indexed != walked || scanned != walked) {
                     mismatches.append(QStringLiteral("after %1: %2: index %3, scan %4, walk %5")
                                           .arg(after, path, indexed, scanned, walked));
+                }
+            }
+            if (const Backends::Fake::FakeManager *manager = StorageTest::fakeManager()) {
+                const QStringList listed = MountedStorageCheck::listed(*manager);
+                const QStringList asked = MountedStorageCheck::asked(*manager);
+                if (listed != asked) {
+                    mismatches.append(QStringLiteral("after %1: the manager lists\n  %2\nthe devices say\n  %3")
+                                          .arg(after, listed.join(QLatin1String("\n  ")), asked.join(QLatin1String("\n  "))));
                 }
             }
         };

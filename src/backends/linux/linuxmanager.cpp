@@ -490,6 +490,24 @@ QStringList LinuxManager::selectUdis(const QString &parentUdi, DeviceInterface::
     return result;
 }
 
+QVector<LinuxManager::Entry> LinuxManager::mountedStorage() const
+{
+    QVector<Entry> mounted;
+    for (const QString &udi : qAsConst(d->order)) {
+        const LinuxDeviceData &data = d->records.value(udi)->data;
+        if (!data.interfaces.contains(DeviceInterface::StorageAccess) || !data.accessible) {
+            continue;
+        }
+        Entry entry;
+        entry.udi = udi;
+        entry.filePath = data.mountPath;
+        entry.isVolume = data.interfaces.contains(DeviceInterface::StorageVolume);
+        entry.usage = data.usage;
+        mounted.append(entry);
+    }
+    return mounted;
+}
+
 QObject *LinuxManager::makeDeviceObject(const QString &udi)
 {
     const Private::Record record = d->records.value(udi);

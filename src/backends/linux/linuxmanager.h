@@ -10,6 +10,7 @@
 //
 
 #include <Hardel/Ifaces/devicemanager.h>
+#include <Hardel/Ifaces/mountedstorage.h>
 #include <Hardel/hardel_export.h>
 
 #include <QtCore/QScopedPointer>
@@ -29,9 +30,10 @@ namespace Linux
  * disk or a dead network mount cannot stall a listing. When the monitor socket overflows, the
  * manager enumerates again and announces exactly the difference.
  */
-class HARDEL_EXPORT LinuxManager : public Ifaces::DeviceManager
+class HARDEL_EXPORT LinuxManager : public Ifaces::DeviceManager, public Ifaces::MountedStorage
 {
     Q_OBJECT
+    Q_INTERFACES(Hardel::Ifaces::MountedStorage)
 
 public:
     /// How often power-supply values are read again while a Battery interface is alive, in ms.
@@ -45,6 +47,8 @@ public:
     QStringList allUdis() const override;
     QStringList selectUdis(const QString &parentUdi, Hardel::DeviceInterface::Type type) const override;
     QObject *makeDeviceObject(const QString &udi) override;
+    /// Read from the records, which the device objects of one UDI share.
+    QVector<Entry> mountedStorage() const override;
 
     /// Sets the power-supply refresh period (tests shorten it).
     void setPowerSupplyInterval(int milliseconds);

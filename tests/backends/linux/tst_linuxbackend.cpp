@@ -1,6 +1,7 @@
 // The live Linux backend over a umockdev testbed of a laptop: what it lists, the values of every
 // typed interface, hot-plug, the mount table and lost events.
 
+#include "../../common/mountedstoragecheck.h"
 #include "../../common/threadmanager.h"
 #include "testbed.h"
 
@@ -20,6 +21,7 @@
 #include <Hardel/StorageVolume>
 #include <Hardel/private/linuxmanager.h>
 #include <Hardel/private/linuxstorageaccess.h>
+#include <Hardel/private/storageaccessindex_p.h>
 
 #include <Hardel/Ifaces/device.h>
 #include <Hardel/Ifaces/storageaccess.h>
@@ -333,6 +335,17 @@ void TestLinuxBackend::storageAccessFromPath()
 {
     // The look-up reads the kept table; only existence is asked of the path itself.
     QCOMPARE(Device::storageAccessFromPath(QStringLiteral("/")).udi(), udi("block/nvme0n1p2"));
+
+    // The manager's list of mounted storage gives the walk's answers: nested mounts, a bind
+    // mount of one file system at a second path, a network share without a volume.
+    for (const char *path : {"/", "/boot/efi/", "/boot/", "/home/", "/home/user/", "/home/user/remote/x/",
+                             "/mnt/home again/", "/mnt/"}) {
+        const QString probe = QString::fromUtf8(path);
+        QCOMPARE(StorageAccessIndex::scan(probe).udi(), StorageAccessIndex::walk(probe).udi());
+    }
+    const LinuxManager *manager = threadManager<LinuxManager>();
+    QVERIFY(manager);
+    QCOMPARE(MountedStorageCheck::listed(*manager), MountedStorageCheck::asked(*manager));
 }
 
 void TestLinuxBackend::optical()
