@@ -220,26 +220,19 @@ FakeMachineFile::LoadFailure openRegularFile(const QString &path, int *descripto
 }
 }
 
-FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArray *content, QString *error)
+namespace
 {
-    content->clear();
-    int fd = -1;
-    qint64 size = 0;
-    const LoadFailure opened = openRegularFile(path, &fd, &size, error);
-    if (opened != Loaded) {
-        return opened;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    auto fail = [error](LoadFailure failure, const QString &why) {
+// Reads the open regular file @p fd whole into @p content, as load() does: @p size (what the
+// file said it holds) is a hint only.
+FakeMachineFile::LoadFailure readWhole(int fd, qint64 size, QByteArray *content, QString *error)
+{
+    auto fail = [error](FakeMachineFile::LoadFailure failure, const QString &why) {
         if (error) {
             *error = why;
         }
         return failure;
     };
-    auto tooLarge = [&fail]() { return fail(TooLarge, tooLargeReason()); };
+    auto tooLarge = [&fail]() { return fail(FakeMachineFile::TooLarge, tooLargeReason()); };
 
     // The size is a hint only (a file may grow while it is read, and some report none): read
     // until the end, but never more than the limit allows. One byte spare, so that the end of
@@ -249,29 +242,55 @@ FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArr
     qint64 used = 0;
     for (;;) {
         if (used == bytes.size()) {
-            if (used > maximumFileSize) {
+            if (used > FakeMachineFile::maximumFileSize) {
                 return tooLarge();
             }
-            bytes.resize(int(qMin<qint64>(qint64(bytes.size()) * 2, maximumFileSize + 1)));
+            bytes.resize(int(qMin<qint64>(qint64(bytes.size()) * 2, FakeMachineFile::maximumFileSize + 1)));
         }
         const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            return fail(CannotOpen, QString::fromLocal8Bit(std::strerror(errno)));
+            return fail(FakeMachineFile::CannotOpen, QString::fromLocal8Bit(std::strerror(errno)));
         }
         if (got == 0) {
             break;
         }
         used += got;
     }
-    if (used > maximumFileSize) {
+    if (used > FakeMachineFile::maximumFileSize) {
         return tooLarge();
     }
     bytes.resize(int(used));
     *content = bytes;
-    return Loaded;
+    return FakeMachineFile::Loaded;
+}
+}
+
+namespace
+{
+// A regular file opened for reading (see openRegularFile()), closed with this.
+struct OpenedFile {
+    int fd = -1;
+    qint64 size = 0; // what it said it holds
+
+    FakeMachineFile::LoadFailure open(const QString &path, QString *error) { return openRegularFile(path, &fd, &size, error); }
+    ~OpenedFile()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+}
+
+FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArray *content, QString *error)
+{
+    content->clear();
+    OpenedFile file;
+    const LoadFailure opened = file.open(path, error);
+    return opened == Loaded ? readWhole(file.fd, file.size, content, error) : opened;
 }
 
 FakeMachineFile::Visitor::~Visitor() = default;
@@ -430,19 +449,31 @@ namespace
 // ends, not where it began (it may have read ahead); a start tag begins at the last "<" before
 // its end, since "<" cannot occur inside a tag. The text is decoded a piece at a time as the
 // reader moves on, keeping only the line and the last "<" seen, not a copy of the whole text.
+// The bytes are the whole file, or come a block at a time as the reader takes them (feed()),
+// each block let go once decoded.
 class TagPositions
 {
 public:
     TagPositions(const QByteArray &content, const QString &declaredEncoding)
-        : m_content(content)
+        : m_whole(content)
         , m_codec(codecOf(content, declaredEncoding))
     {
         restart();
     }
+    // The first bytes of the file given: they tell the encoding when the declaration does not.
+    TagPositions(std::deque<QByteArray> &&first, const QString &declaredEncoding)
+        : m_codec(codecOf(first.empty() ? QByteArray() : first.front(), declaredEncoding))
+    {
+        restart();
+        m_blocks = std::move(first);
+    }
+
+    // The bytes that follow those given so far.
+    void feed(const QByteArray &bytes) { m_blocks.push_back(bytes); }
 
     FakeMachineFile::Position startOfTagEndingAt(qint64 end)
     {
-        if (end < m_offset) {
+        if (end < m_offset && !m_whole.isNull()) {
             restart(); // the reader never moves back; should it, the answer stays right
         }
         while (m_offset < end) {
@@ -544,6 +575,10 @@ private:
     void restart()
     {
         m_decoder.reset(m_codec->makeDecoder());
+        m_blocks.clear();
+        if (!m_whole.isNull()) {
+            m_blocks.push_back(m_whole);
+        }
         m_read = 0;
         m_piece.clear();
         m_plainPiece = true;
@@ -558,9 +593,15 @@ private:
     bool decodeMore()
     {
         enum { pieceSize = 1 << 13 }; // its text stays in the first-level cache while it is scanned
-        while (m_read < m_content.size()) {
-            const int length = qMin(int(pieceSize), m_content.size() - m_read);
-            m_piece = m_decoder->toUnicode(m_content.constData() + m_read, length);
+        while (!m_blocks.empty()) {
+            const QByteArray &block = m_blocks.front();
+            if (m_read == block.size()) {
+                m_blocks.pop_front();
+                m_read = 0;
+                continue;
+            }
+            const int length = qMin(int(pieceSize), block.size() - m_read);
+            m_piece = m_decoder->toUnicode(block.constData() + m_read, length);
             m_read += length;
             m_at = 0;
             m_plainPiece = !m_piece.contains(QLatin1Char('\r'));
@@ -571,10 +612,11 @@ private:
         return false;
     }
 
-    const QByteArray m_content;
+    const QByteArray m_whole; // null when fed
     QTextCodec *const m_codec;
     QScopedPointer<QTextDecoder> m_decoder;
-    int m_read;        // bytes decoded
+    std::deque<QByteArray> m_blocks; // not yet decoded, the first in part
+    int m_read;        // bytes of the first block decoded
     QString m_piece;   // the text decoded last
     bool m_plainPiece; // without carriage returns
     int m_at;          // in m_piece: the next character to scan
@@ -909,6 +951,65 @@ private:
 
 namespace
 {
+// The machine file as the reading thread takes it a block at a time, keeping what it read for
+// the calling thread when positions are wanted there: the bytes of every tag reported so far
+// have been read.
+class KeptBlocksFile : public QFile
+{
+public:
+    explicit KeptBlocksFile(bool keeping)
+        : m_keeping(keeping)
+    {
+    }
+    // What was read since the last call.
+    std::vector<QByteArray> takeBlocks()
+    {
+        if (!m_block.isEmpty()) {
+            m_blocks.push_back(std::move(m_block));
+            m_block = QByteArray();
+        }
+        return std::move(m_blocks);
+    }
+    // The system's error number of a read that failed, or 0.
+    int failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        ssize_t got;
+        do {
+            got = ::read(handle(), data, size_t(maxSize));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            m_failure = errno;
+            return -1;
+        }
+        if (m_keeping && got > 0) {
+            keep(data, int(got));
+        }
+        return got;
+    }
+
+private:
+    void keep(const char *data, int size)
+    {
+        enum { blockSize = 64 << 10 }; // freed in the other thread, below the size the allocator maps alone
+        if (m_block.capacity() - m_block.size() < size) {
+            if (!m_block.isEmpty()) {
+                m_blocks.push_back(std::move(m_block));
+                m_block = QByteArray();
+            }
+            m_block.reserve(qMax(int(blockSize), size));
+        }
+        m_block.append(data, size);
+    }
+
+    const bool m_keeping;
+    QByteArray m_block; // being filled
+    std::vector<QByteArray> m_blocks;
+    int m_failure = 0;
+};
+
 // What the reading thread tells a visitor, recorded for the calling thread: a batch of devices,
 // each call with its arguments, positions as the ends of their start tags. The texts are
 // copied into one buffer: strings made in one thread and dropped in the other would cost
@@ -931,6 +1032,7 @@ struct VisitBatch {
     QString buffer;
     std::vector<Call> calls;
     QString encoding;
+    std::vector<QByteArray> bytes; // of a file read a block at a time: those read since the batch before
 
     VisitBatch()
     {
@@ -952,11 +1054,13 @@ class RecordingVisitor : public FakeMachineFile::Visitor
 public:
     using Position = FakeMachineFile::Position;
 
-    RecordingVisitor(FakeMachineFile::Visitor &target, const QString &encoding, Handover<VisitBatch> &handover)
+    RecordingVisitor(FakeMachineFile::Visitor &target, const QString &encoding, Handover<VisitBatch> &handover,
+                     KeptBlocksFile *file = nullptr)
         : m_target(target)
         , m_positioned(target.wantsPositions())
         , m_encoding(encoding)
         , m_handover(handover)
+        , m_file(file)
     {
     }
     bool wantsPositions() const override { return m_positioned; }
@@ -986,6 +1090,9 @@ public:
     {
         if (!m_batch.calls.empty() && m_taken) {
             m_batch.encoding = m_encoding; // set before the first position was given
+            if (m_file) {
+                m_batch.bytes = m_file->takeBlocks();
+            }
             m_taken = m_handover.give(std::move(m_batch));
         }
         m_batch = VisitBatch();
@@ -1004,16 +1111,18 @@ private:
     const bool m_positioned;
     const QString &m_encoding;
     Handover<VisitBatch> &m_handover;
+    KeptBlocksFile *const m_file;
     VisitBatch m_batch;
     size_t m_devices = 0;
     bool m_taken = true;
 };
 
-// Makes the recorded calls to the visitor, the positions found from the ends of the tags.
+// Makes the recorded calls to the visitor, the positions found from the ends of the tags in
+// the whole file given, or else in the bytes the batches bring.
 class VisitReplay
 {
 public:
-    VisitReplay(const QByteArray &content, FakeMachineFile::Visitor &visitor)
+    VisitReplay(const QByteArray *content, FakeMachineFile::Visitor &visitor)
         : m_content(content)
         , m_visitor(visitor)
         , m_positioned(visitor.wantsPositions())
@@ -1022,6 +1131,13 @@ public:
 
     void replay(const VisitBatch &batch)
     {
+        for (const QByteArray &block : batch.bytes) {
+            if (m_tags) {
+                m_tags->feed(block);
+            } else {
+                m_early.push_back(block);
+            }
+        }
         for (const VisitBatch::Call &call : batch.calls) {
             switch (call.kind) {
             case VisitBatch::DeviceBegins:
@@ -1064,7 +1180,7 @@ private:
             return tagEnd;
         }
         if (!m_tags) {
-            m_tags.reset(new TagPositions(m_content, batch.encoding));
+            m_tags.reset(m_content ? new TagPositions(*m_content, batch.encoding) : new TagPositions(std::move(m_early), batch.encoding));
         }
         return m_tags->startOfTagEndingAt(TagEnd::decode(tagEnd));
     }
@@ -1083,10 +1199,11 @@ private:
         FakeMachineFile::Position tagEnd;
         FakeMachineFile::Position at;
     };
-    const QByteArray &m_content;
+    const QByteArray *const m_content;
     FakeMachineFile::Visitor &m_visitor;
     const bool m_positioned;
     QScopedPointer<TagPositions> m_tags;
+    std::deque<QByteArray> m_early; // the bytes that came before the first position was asked
     std::vector<Given> m_properties;
     KeyPool m_keys;
     QString m_udi; // of the device being read
@@ -1103,7 +1220,7 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal 
     source.content = &content;
     source.tagEndsOnly = visitor.wantsPositions();
     // The reader tokenises there, recording; the visitor is told here, while it reads on.
-    VisitReplay replay(content, visitor);
+    VisitReplay replay(&content, visitor);
     bool started = false;
     const bool accepted = readInSecondThread<VisitBatch>(
         [&](Handover<VisitBatch> &handover) {
@@ -1123,6 +1240,87 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal 
     whole.content = &content;
     Visitor nobody;
     return read(whole, nobody, nullptr, refusal);
+}
+
+FakeMachineFile::LoadFailure FakeMachineFile::readFile(const QString &path, Visitor &visitor, bool *sound, Refusal *refusal,
+                                                       QString *error, Reading reading)
+{
+    *sound = false;
+    OpenedFile opened;
+    const LoadFailure failure = opened.open(path, error);
+    if (failure != Loaded) {
+        return failure;
+    }
+    const int fd = opened.fd;
+    const qint64 size = opened.size;
+    auto readWholeFile = [&]() {
+        QByteArray content;
+        const LoadFailure loaded = readWhole(fd, size, &content, error);
+        if (loaded == Loaded) {
+            *sound = read(content, visitor, refusal, reading);
+        }
+        return loaded;
+    };
+    if (!readsInSecondThread(reading, size)) {
+        return readWholeFile();
+    }
+    KeptBlocksFile file(visitor.wantsPositions());
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        return readWholeFile();
+    }
+
+    Source source;
+    source.device = &file;
+    source.tagEndsOnly = visitor.wantsPositions();
+    Refusal blockRefusal; // as a block at a time words it
+    VisitReplay replay(nullptr, visitor);
+    bool started = false;
+    const bool accepted = readInSecondThread<VisitBatch>(
+        [&](Handover<VisitBatch> &handover) {
+            RecordingVisitor recording(visitor, source.encoding, handover, &file);
+            const bool ok = read(source, recording, nullptr, &blockRefusal);
+            recording.handOver();
+            return ok;
+        },
+        [&replay](const VisitBatch &batch) { replay.replay(batch); }, &started);
+    if (!started) {
+        return readWholeFile(); // nothing read yet
+    }
+    auto fail = [error](LoadFailure failure, const QString &why) {
+        if (error) {
+            *error = why;
+        }
+        return failure;
+    };
+    if (file.failure() != 0) {
+        return fail(CannotOpen, QString::fromLocal8Bit(std::strerror(file.failure())));
+    }
+    if (source.tooLarge) {
+        return fail(TooLarge, tooLargeReason());
+    }
+    if (accepted || (!refusal && !source.needsContent)) {
+        *sound = accepted;
+        return Loaded;
+    }
+    // Entities declared (counting what their references add needs the whole text), or a refusal
+    // to word as the reading of the whole text words it.
+    QByteArray content;
+    ::lseek(fd, 0, SEEK_SET);
+    const LoadFailure loaded = readWhole(fd, size, &content, error);
+    if (loaded != Loaded) {
+        return loaded;
+    }
+    if (source.needsContent) {
+        *sound = read(content, visitor, refusal, reading);
+        return Loaded;
+    }
+    Source whole;
+    whole.content = &content;
+    Visitor nobody;
+    if (read(whole, nobody, nullptr, refusal)) {
+        *refusal = blockRefusal; // changed meanwhile
+    }
+    return Loaded;
 }
 
 FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &path, const PropertiesVisitor &visit, bool *sound,
@@ -1192,7 +1390,7 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
 {
     static const QByteArray noContent;
     const QByteArray &content = source.content ? *source.content : noContent;
-    Q_ASSERT(source.content || (sink && !visitor.wantsPositions()));
+    Q_ASSERT(source.content || !visitor.wantsPositions() || source.tagEndsOnly);
     // Given the bytes, the stream reader decodes the whole file into one string before its
     // first token; through a device it decodes a block at a time, which is faster by a fifth
     // and holds no second copy of the file. Read whole only to word a refusal.
