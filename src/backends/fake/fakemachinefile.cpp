@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -691,10 +692,15 @@ public:
     // The pool's copy of @p name (null when it is).
     QString take(QStringRef name)
     {
+        // Compared as the string operator compares, without the call: keys are short.
+        auto same = [&name](const QString &key) {
+            return key.size() == name.size()
+                && (key.isEmpty() || std::memcmp(key.constData(), name.unicode(), size_t(key.size()) * sizeof(QChar)) == 0);
+        };
         const int guess = m_last >= 0 ? m_after.at(m_last) : -1;
-        int found = guess >= 0 && m_keys.at(guess) == name ? guess : -1;
+        int found = guess >= 0 && same(m_keys.at(guess)) ? guess : -1;
         for (int k = 0; found < 0 && k < m_keys.size(); ++k) {
-            if (m_keys.at(k) == name) {
+            if (same(m_keys.at(k))) {
                 found = k;
             }
         }
@@ -1023,8 +1029,8 @@ struct VisitBatch {
     struct Call {
         Kind kind;
         bool given; // hasUdi, hasKey, inDevice
-        int depth;
-        Text name; // the UDI, the key, the element's name
+        int depth;  // of an ignored element; of a property, its key's number (see KeyNumbers)
+        Text name; // the UDI, the key (with its number's first call only), the element's name
         Text text; // the value, the parent element's name
         FakeMachineFile::Position at;
         FakeMachineFile::Position earlier;
@@ -1049,6 +1055,48 @@ struct VisitBatch {
     QString string(Text text) const { return text.begin < 0 ? QString() : copied(ref(text)); }
 };
 
+// Numbers the keys of a reading, so that a key's text is recorded once rather than with each
+// property. The reader's pool gives every element of a key the same string: a key is known
+// by where its text lies, with a few of them numbered, the rest recorded as text.
+class KeyNumbers
+{
+public:
+    enum { Unnumbered = -1, numbered = 64 };
+
+    // The number of @p key; @p first says whether it was given now.
+    int number(const QString &key, bool *first)
+    {
+        *first = false;
+        auto same = [&key](const QString &known) { return known.constData() == key.constData() && known.isNull() == key.isNull(); };
+        const int guess = m_last >= 0 ? m_after[m_last] : -1;
+        int found = guess >= 0 && same(m_keys[guess]) ? guess : -1;
+        for (int k = 0; found < 0 && k < int(m_keys.size()); ++k) {
+            if (same(m_keys[k])) {
+                found = k;
+            }
+        }
+        if (found < 0) {
+            if (m_keys.size() == numbered) {
+                return Unnumbered;
+            }
+            found = int(m_keys.size());
+            m_keys.push_back(key);
+            m_after.push_back(-1);
+            *first = true;
+        }
+        if (m_last >= 0) {
+            m_after[m_last] = found;
+        }
+        m_last = found;
+        return found;
+    }
+
+private:
+    std::vector<QString> m_keys;
+    std::vector<int> m_after; // the number that came after each the last time
+    int m_last = -1;
+};
+
 class RecordingVisitor : public FakeMachineFile::Visitor
 {
 public:
@@ -1068,11 +1116,16 @@ public:
     void deviceBegins(const QString &udi, bool hasUdi, Position at) override { record(VisitBatch::DeviceBegins, hasUdi, 0, udi, QString(), at); }
     void property(const QString &key, bool hasKey, const QString &value, Position at) override
     {
-        record(VisitBatch::Property, hasKey, 0, key, value, at);
+        bool first;
+        const int number = m_keyNumbers.number(key, &first);
+        const VisitBatch::Text keyText = first || number == KeyNumbers::Unnumbered ? m_batch.add(key) : VisitBatch::Text{-1, 0};
+        const VisitBatch::Text valueText = value.isEmpty() ? VisitBatch::Text{0, 0} : m_batch.add(value);
+        m_batch.calls.push_back({VisitBatch::Property, hasKey, number, keyText, valueText, at, Position()});
     }
-    void repeatedKey(const QString &key, Position at, Position earlier) override
+    // Always right after the property of the key.
+    void repeatedKey(const QString &, Position at, Position earlier) override
     {
-        record(VisitBatch::RepeatedKey, false, 0, key, QString(), at, earlier);
+        m_batch.calls.push_back({VisitBatch::RepeatedKey, false, 0, {-1, 0}, {-1, 0}, at, earlier});
     }
     void deviceEnds(const QString &udi) override
     {
@@ -1112,6 +1165,7 @@ private:
     const QString &m_encoding;
     Handover<VisitBatch> &m_handover;
     KeptBlocksFile *const m_file;
+    KeyNumbers m_keyNumbers;
     VisitBatch m_batch;
     size_t m_devices = 0;
     bool m_taken = true;
@@ -1150,7 +1204,14 @@ public:
                 if (m_positioned) {
                     m_properties.push_back({call.at, at});
                 }
-                m_key = m_keys.take(batch.ref(call.name));
+                if (call.depth == KeyNumbers::Unnumbered) {
+                    m_key = m_keys.take(batch.ref(call.name));
+                } else {
+                    if (call.depth == int(m_numbered.size())) {
+                        m_numbered.push_back(m_keys.take(batch.ref(call.name)));
+                    }
+                    m_key = m_numbered[size_t(call.depth)];
+                }
                 m_visitor.property(m_key, call.given, call.text.size == 0 ? empty() : batch.string(call.text), at);
                 break;
             }
@@ -1206,6 +1267,7 @@ private:
     std::deque<QByteArray> m_early; // the bytes that came before the first position was asked
     std::vector<Given> m_properties;
     KeyPool m_keys;
+    std::vector<QString> m_numbered; // the keys by their numbers
     QString m_udi; // of the device being read
     QString m_key; // of the property reported last
 };
@@ -1426,10 +1488,13 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
 
     GivenKeys givenKeys;
     // Only for a visitor that wants them: where each element begins, and the names of the open
-    // elements (the few names a file uses made once).
+    // elements by their depth (the few names a file uses made once, those of the elements read
+    // known).
     const bool positioned = visitor.wantsPositions();
     QScopedPointer<TagPositions> tags;
-    QStringList open;
+    std::vector<QString> open(positioned ? maximumDepth + 1 : 0);
+    static const QString deviceName = QStringLiteral("device");
+    static const QString propertyName = QStringLiteral("property");
     QVector<QString> names;
     auto pooledName = [&names](QStringRef name) {
         for (const QString &known : qAsConst(names)) {
@@ -1447,6 +1512,10 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
     bool keyGiven = false;
     int keyInPool = -1;
     bool valueWanted = true;
+    // The visitor's answer for each key of the pool, once asked.
+    enum : signed char { NotAsked = -1 };
+    signed char wanted[GivenKeys::pooled];
+    std::fill(std::begin(wanted), std::end(wanted), NotAsked);
     auto startOfTag = [&]() {
         if (!positioned) {
             return Position();
@@ -1510,6 +1579,9 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
                 const QStringRef attribute = attributes.value(QLatin1String("udi"));
                 udi = attribute.isNull() ? QString() : copied(attribute);
                 visitor.deviceBegins(udi, !attribute.isNull(), startOfTag()); // an attribute given empty is not null
+                if (positioned) {
+                    open[depth] = deviceName;
+                }
             } else if (depth == PropertyLevel && inDevice && name == QLatin1String("property")) {
                 inProperty = true;
                 const QXmlStreamAttributes attributes = reader.attributes();
@@ -1520,15 +1592,27 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
                     key = keys.take(keyAttribute);
                     keyInPool = keys.lastPlace();
                     value = QString(QLatin1String("")); // an empty value is an empty string, not a null one
-                    valueWanted = visitor.wantsValue(key);
+                    if (keyInPool < 0) {
+                        valueWanted = visitor.wantsValue(key);
+                    } else {
+                        if (wanted[keyInPool] == NotAsked) {
+                            wanted[keyInPool] = visitor.wantsValue(key);
+                        }
+                        valueWanted = wanted[keyInPool];
+                    }
                     keyGiven = !keyAttribute.isNull();
                     propertyAt = startOfTag();
                 }
+                if (positioned) {
+                    open[depth] = propertyName;
+                }
             } else {
-                visitor.ignoredElement(name.toString(), depth, open.isEmpty() ? QString() : open.last(), inDevice, startOfTag());
-            }
-            if (positioned) {
-                open.append(pooledName(name));
+                // The element at the level above is open: not inside a property, and no deeper.
+                visitor.ignoredElement(name.toString(), depth, positioned && depth > 1 ? open[depth - 1] : QString(), inDevice,
+                                       startOfTag());
+                if (positioned) {
+                    open[depth] = pooledName(name);
+                }
             }
             break;
         }
@@ -1566,9 +1650,6 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
                 }
                 visitor.deviceEnds(udi);
                 givenKeys.clear();
-            }
-            if (positioned && !inProperty) {
-                open.removeLast();
             }
             --depth;
             break;

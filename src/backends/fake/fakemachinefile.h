@@ -108,7 +108,8 @@ public:
         /// attribute (the key is then empty).
         virtual void property(const QString &key, bool hasKey, const QString &value, Position at);
         /// Asked as a property element with @p key begins, before property() reports it: when
-        /// false, its value is not gathered and property() gives it as empty.
+        /// false, its value is not gathered and property() gives it as empty. The answer must
+        /// depend on the key alone: the reader may keep it for the key's later elements.
         virtual bool wantsValue(const QString &key);
         /// The property just reported gives @p key again: its value replaces the one at @p earlier.
         virtual void repeatedKey(const QString &key, Position at, Position earlier);
