@@ -1141,11 +1141,11 @@ public:
     }
     void handOver()
     {
+        if (m_file) {
+            m_batch.bytes = m_file->takeBlocks(); // let go with the batch when it is not given
+        }
         if (!m_batch.calls.empty() && m_taken) {
             m_batch.encoding = m_encoding; // set before the first position was given
-            if (m_file) {
-                m_batch.bytes = m_file->takeBlocks();
-            }
             m_taken = m_handover.give(std::move(m_batch));
         }
         m_batch = VisitBatch();
