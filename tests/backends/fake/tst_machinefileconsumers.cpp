@@ -170,6 +170,17 @@ void TestMachineFileConsumers::readingThread_data()
             + "</property>" + (i % 500 == 7 ? "<Property/>" : "") + "</device>" + (i % 2 ? "\n" : "\r\n");
     }
     QTest::addRow("characters across blocks") << wide + "</machine>\n";
+    // More keys than the reader pools: those beyond are recorded as text, repeated ones too.
+    QByteArray keys = "<machine>\n";
+    for (int i = 0; i < 300; ++i) {
+        keys += "<device udi=\"" + udi(i) + "\">";
+        for (int k = 0; k < 80; k += 1 + i % 3) {
+            keys += "<property key=\"k" + QByteArray::number(k) + "\">v</property>";
+        }
+        keys += "<property key=\"k70\">again</property><property key=\"interfaces\">Block,Storagevolume</property>"
+                "<property key=\"usage\">swap " + QByteArray::number(i % 2) + "</property></device>\n";
+    }
+    QTest::addRow("keys beyond the pool") << keys + "</machine>\n";
 }
 
 // The file read in a second thread: the same problems, in the same order, at the same places.
