@@ -153,6 +153,9 @@ public:
     }
 
     void read(const QByteArray &data, FakeMachineFile::Reading reading);
+    FakeMachineFile::LoadFailure readFile(const QString &path, FakeMachineFile::Reading reading, QString *error);
+    // The checks across devices, once every device was read, and the problems put in file order.
+    void finish();
     void checkParents();
     QStringList loadedUdis() const;
 
@@ -208,6 +211,7 @@ private:
     QHash<QString, int> m_groups; // UDI -> group
     QVector<int> m_lastOfGroup;   // group -> the device kept
 
+    void refused(const FakeMachineFile::Refusal &refusal);
     void checkDevice(const DeviceRecord &device);
     void checkInterfaces(const DeviceRecord &device, Offered *offered);
     void checkWords(const DeviceRecord &device, Offered offered);
@@ -217,12 +221,38 @@ void Checker::read(const QByteArray &data, FakeMachineFile::Reading reading)
 {
     FakeMachineFile::Refusal refusal;
     if (!FakeMachineFile::read(data, *this, &refusal, reading)) {
-        // Nothing of a file that is not well-formed is loaded, so nothing else is worth saying.
-        problems.clear();
-        m_loaded.clear();
-        add(MachineChecker::XmlError, {int(refusal.line), int(refusal.column) + 1},
-            QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(refusal.reason));
+        refused(refusal);
     }
+}
+
+FakeMachineFile::LoadFailure Checker::readFile(const QString &path, FakeMachineFile::Reading reading, QString *error)
+{
+    FakeMachineFile::Refusal refusal;
+    bool sound = false;
+    const FakeMachineFile::LoadFailure loaded = FakeMachineFile::readFile(path, *this, &sound, &refusal, error, reading);
+    if (loaded == FakeMachineFile::Loaded && !sound) {
+        refused(refusal);
+    }
+    return loaded;
+}
+
+void Checker::refused(const FakeMachineFile::Refusal &refusal)
+{
+    // Nothing of a file that is not well-formed is loaded, so nothing else is worth saying.
+    problems.clear();
+    m_loaded.clear();
+    add(MachineChecker::XmlError, {int(refusal.line), int(refusal.column) + 1},
+        QStringLiteral("XML error: %1; the simulated backend loads no device from this file").arg(refusal.reason));
+}
+
+void Checker::finish()
+{
+    if (problems.isEmpty() || problems.first().kind != MachineChecker::XmlError) {
+        checkParents();
+    }
+    std::stable_sort(problems.begin(), problems.end(), [](const MachineChecker::Problem &a, const MachineChecker::Problem &b) {
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
 }
 
 QStringList Checker::loadedUdis() const
@@ -461,16 +491,37 @@ QList<MachineChecker::Problem> MachineChecker::check(const QByteArray &xml, QStr
 {
     Checker checker;
     checker.read(xml, reading);
-    if (checker.problems.isEmpty() || checker.problems.first().kind != XmlError) {
-        checker.checkParents();
-    }
-    std::stable_sort(checker.problems.begin(), checker.problems.end(), [](const Problem &a, const Problem &b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
+    checker.finish();
     if (loadedUdis) {
         *loadedUdis = checker.loadedUdis();
     }
     return checker.problems;
+}
+
+// What a check of a file built, for a caller that would rather not wait for it to be freed.
+class MachineChecker::Records
+{
+public:
+    Checker checker;
+};
+
+bool MachineChecker::checkFile(const QString &path, QList<Problem> *problems, QString *error, QStringList *loadedUdis,
+                               FakeMachineFile::Reading reading, QSharedPointer<Records> *records) const
+{
+    QSharedPointer<Records> made(new Records);
+    Checker &checker = made->checker;
+    if (checker.readFile(path, reading, error) != FakeMachineFile::Loaded) {
+        return false;
+    }
+    checker.finish();
+    if (loadedUdis) {
+        *loadedUdis = checker.loadedUdis();
+    }
+    *problems = checker.problems;
+    if (records) {
+        *records = made;
+    }
+    return true;
 }
 
 QString MachineChecker::kindName(Kind kind)

@@ -5,6 +5,7 @@
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
+#include <QtCore/QSharedPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -58,6 +59,20 @@ public:
     /// says where the file is tokenised; the problems are the same wherever it is.
     QList<Problem> check(const QByteArray &xml, QStringList *loadedUdis = nullptr,
                          Backends::Fake::FakeMachineFile::Reading reading = Backends::Fake::FakeMachineFile::Reading::Automatic) const;
+
+    /// What a check builds while it reads: a record of every device.
+    class Records;
+
+    /**
+     * Checks the file at @p path, read as the simulated backend reads it (a FIFO or a device is
+     * refused, never waited on). Returns false, with the reason in @p error, when it cannot be
+     * read; @p loadedUdis and @p reading as with check(). The records the check built are
+     * freed before it returns, unless @p records takes them: a process about to leave without
+     * freeing anything saves the time.
+     */
+    bool checkFile(const QString &path, QList<Problem> *problems, QString *error, QStringList *loadedUdis = nullptr,
+                   Backends::Fake::FakeMachineFile::Reading reading = Backends::Fake::FakeMachineFile::Reading::Automatic,
+                   QSharedPointer<Records> *records = nullptr) const;
 
     /// A stable identifier for @p kind ("unknown-word"), used in JSON reports.
     static QString kindName(Kind kind);

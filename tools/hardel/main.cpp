@@ -62,16 +62,23 @@ int usageError(QTextStream &err, const QString &message, const QString &command)
     return CommandLine::Usage;
 }
 
-int check(const QString &path, bool json, QTextStream &out, QTextStream &err)
+// What the commands built, held until the process leaves (see leave()).
+struct Kept {
+    QScopedPointer<DeviceCommands> commands;
+    QScopedPointer<Shell> session; // with a handle on every device
+    QSharedPointer<MachineChecker::Records> checked;
+};
+
+int check(const QString &path, bool json, QTextStream &out, QTextStream &err, Kept &kept)
 {
     // Read as the library reads it: a FIFO or a device is refused, never waited on.
-    QByteArray content;
+    QList<MachineChecker::Problem> problems;
     QString reason;
-    if (Hardel::Backends::Fake::FakeMachineFile::load(path, &content, &reason) != Hardel::Backends::Fake::FakeMachineFile::Loaded) {
+    if (!MachineChecker().checkFile(path, &problems, &reason, nullptr, Hardel::Backends::Fake::FakeMachineFile::Reading::Automatic,
+                                    &kept.checked)) {
         err << "hardel check: cannot read " << path << ": " << reason << '\n';
         return CommandLine::Usage;
     }
-    const QList<MachineChecker::Problem> problems = MachineChecker().check(content);
     if (json) {
         out << QJsonDocument(MachineChecker::jsonReport(path, problems)).toJson(QJsonDocument::Indented);
     } else {
@@ -84,12 +91,6 @@ int check(const QString &path, bool json, QTextStream &out, QTextStream &err)
     }
     return problems.isEmpty() ? CommandLine::Success : CommandLine::Failure;
 }
-
-// What the commands built, held until the process leaves (see leave()).
-struct Kept {
-    QScopedPointer<DeviceCommands> commands;
-    QScopedPointer<Shell> session; // with a handle on every device
-};
 
 int shell(const QCommandLineParser &options, QTextStream &out, QTextStream &err, QScopedPointer<Shell> &session)
 {
@@ -174,7 +175,7 @@ int run(QTextStream &out, QTextStream &err, Kept &kept)
         return CommandLine::Success;
     }
     if (name == QLatin1String("check")) {
-        return check(options.positionalArguments().constFirst(), options.isSet(QStringLiteral("json")), out, err);
+        return check(options.positionalArguments().constFirst(), options.isSet(QStringLiteral("json")), out, err, kept);
     }
     if (name == QLatin1String("record")) {
         return Recorder::run(options, out, err);

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -220,26 +221,19 @@ FakeMachineFile::LoadFailure openRegularFile(const QString &path, int *descripto
 }
 }
 
-FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArray *content, QString *error)
+namespace
 {
-    content->clear();
-    int fd = -1;
-    qint64 size = 0;
-    const LoadFailure opened = openRegularFile(path, &fd, &size, error);
-    if (opened != Loaded) {
-        return opened;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    auto fail = [error](LoadFailure failure, const QString &why) {
+// Reads the open regular file @p fd whole into @p content, as load() does: @p size (what the
+// file said it holds) is a hint only.
+FakeMachineFile::LoadFailure readWhole(int fd, qint64 size, QByteArray *content, QString *error)
+{
+    auto fail = [error](FakeMachineFile::LoadFailure failure, const QString &why) {
         if (error) {
             *error = why;
         }
         return failure;
     };
-    auto tooLarge = [&fail]() { return fail(TooLarge, tooLargeReason()); };
+    auto tooLarge = [&fail]() { return fail(FakeMachineFile::TooLarge, tooLargeReason()); };
 
     // The size is a hint only (a file may grow while it is read, and some report none): read
     // until the end, but never more than the limit allows. One byte spare, so that the end of
@@ -249,29 +243,55 @@ FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArr
     qint64 used = 0;
     for (;;) {
         if (used == bytes.size()) {
-            if (used > maximumFileSize) {
+            if (used > FakeMachineFile::maximumFileSize) {
                 return tooLarge();
             }
-            bytes.resize(int(qMin<qint64>(qint64(bytes.size()) * 2, maximumFileSize + 1)));
+            bytes.resize(int(qMin<qint64>(qint64(bytes.size()) * 2, FakeMachineFile::maximumFileSize + 1)));
         }
         const ssize_t got = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            return fail(CannotOpen, QString::fromLocal8Bit(std::strerror(errno)));
+            return fail(FakeMachineFile::CannotOpen, QString::fromLocal8Bit(std::strerror(errno)));
         }
         if (got == 0) {
             break;
         }
         used += got;
     }
-    if (used > maximumFileSize) {
+    if (used > FakeMachineFile::maximumFileSize) {
         return tooLarge();
     }
     bytes.resize(int(used));
     *content = bytes;
-    return Loaded;
+    return FakeMachineFile::Loaded;
+}
+}
+
+namespace
+{
+// A regular file opened for reading (see openRegularFile()), closed with this.
+struct OpenedFile {
+    int fd = -1;
+    qint64 size = 0; // what it said it holds
+
+    FakeMachineFile::LoadFailure open(const QString &path, QString *error) { return openRegularFile(path, &fd, &size, error); }
+    ~OpenedFile()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+}
+
+FakeMachineFile::LoadFailure FakeMachineFile::load(const QString &path, QByteArray *content, QString *error)
+{
+    content->clear();
+    OpenedFile file;
+    const LoadFailure opened = file.open(path, error);
+    return opened == Loaded ? readWhole(file.fd, file.size, content, error) : opened;
 }
 
 FakeMachineFile::Visitor::~Visitor() = default;
@@ -430,19 +450,31 @@ namespace
 // ends, not where it began (it may have read ahead); a start tag begins at the last "<" before
 // its end, since "<" cannot occur inside a tag. The text is decoded a piece at a time as the
 // reader moves on, keeping only the line and the last "<" seen, not a copy of the whole text.
+// The bytes are the whole file, or come a block at a time as the reader takes them (feed()),
+// each block let go once decoded.
 class TagPositions
 {
 public:
     TagPositions(const QByteArray &content, const QString &declaredEncoding)
-        : m_content(content)
+        : m_whole(content)
         , m_codec(codecOf(content, declaredEncoding))
     {
         restart();
     }
+    // The first bytes of the file given: they tell the encoding when the declaration does not.
+    TagPositions(std::deque<QByteArray> &&first, const QString &declaredEncoding)
+        : m_codec(codecOf(first.empty() ? QByteArray() : first.front(), declaredEncoding))
+    {
+        restart();
+        m_blocks = std::move(first);
+    }
+
+    // The bytes that follow those given so far.
+    void feed(const QByteArray &bytes) { m_blocks.push_back(bytes); }
 
     FakeMachineFile::Position startOfTagEndingAt(qint64 end)
     {
-        if (end < m_offset) {
+        if (end < m_offset && !m_whole.isNull()) {
             restart(); // the reader never moves back; should it, the answer stays right
         }
         while (m_offset < end) {
@@ -544,6 +576,10 @@ private:
     void restart()
     {
         m_decoder.reset(m_codec->makeDecoder());
+        m_blocks.clear();
+        if (!m_whole.isNull()) {
+            m_blocks.push_back(m_whole);
+        }
         m_read = 0;
         m_piece.clear();
         m_plainPiece = true;
@@ -558,9 +594,15 @@ private:
     bool decodeMore()
     {
         enum { pieceSize = 1 << 13 }; // its text stays in the first-level cache while it is scanned
-        while (m_read < m_content.size()) {
-            const int length = qMin(int(pieceSize), m_content.size() - m_read);
-            m_piece = m_decoder->toUnicode(m_content.constData() + m_read, length);
+        while (!m_blocks.empty()) {
+            const QByteArray &block = m_blocks.front();
+            if (m_read == block.size()) {
+                m_blocks.pop_front();
+                m_read = 0;
+                continue;
+            }
+            const int length = qMin(int(pieceSize), block.size() - m_read);
+            m_piece = m_decoder->toUnicode(block.constData() + m_read, length);
             m_read += length;
             m_at = 0;
             m_plainPiece = !m_piece.contains(QLatin1Char('\r'));
@@ -571,10 +613,11 @@ private:
         return false;
     }
 
-    const QByteArray m_content;
+    const QByteArray m_whole; // null when fed
     QTextCodec *const m_codec;
     QScopedPointer<QTextDecoder> m_decoder;
-    int m_read;        // bytes decoded
+    std::deque<QByteArray> m_blocks; // not yet decoded, the first in part
+    int m_read;        // bytes of the first block decoded
     QString m_piece;   // the text decoded last
     bool m_plainPiece; // without carriage returns
     int m_at;          // in m_piece: the next character to scan
@@ -649,10 +692,15 @@ public:
     // The pool's copy of @p name (null when it is).
     QString take(QStringRef name)
     {
+        // Compared as the string operator compares, without the call: keys are short.
+        auto same = [&name](const QString &key) {
+            return key.size() == name.size()
+                && (key.isEmpty() || std::memcmp(key.constData(), name.unicode(), size_t(key.size()) * sizeof(QChar)) == 0);
+        };
         const int guess = m_last >= 0 ? m_after.at(m_last) : -1;
-        int found = guess >= 0 && m_keys.at(guess) == name ? guess : -1;
+        int found = guess >= 0 && same(m_keys.at(guess)) ? guess : -1;
         for (int k = 0; found < 0 && k < m_keys.size(); ++k) {
-            if (m_keys.at(k) == name) {
+            if (same(m_keys.at(k))) {
                 found = k;
             }
         }
@@ -909,6 +957,65 @@ private:
 
 namespace
 {
+// The machine file as the reading thread takes it a block at a time, keeping what it read for
+// the calling thread when positions are wanted there: the bytes of every tag reported so far
+// have been read.
+class KeptBlocksFile : public QFile
+{
+public:
+    explicit KeptBlocksFile(bool keeping)
+        : m_keeping(keeping)
+    {
+    }
+    // What was read since the last call.
+    std::vector<QByteArray> takeBlocks()
+    {
+        if (!m_block.isEmpty()) {
+            m_blocks.push_back(std::move(m_block));
+            m_block = QByteArray();
+        }
+        return std::move(m_blocks);
+    }
+    // The system's error number of a read that failed, or 0.
+    int failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        ssize_t got;
+        do {
+            got = ::read(handle(), data, size_t(maxSize));
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            m_failure = errno;
+            return -1;
+        }
+        if (m_keeping && got > 0) {
+            keep(data, int(got));
+        }
+        return got;
+    }
+
+private:
+    void keep(const char *data, int size)
+    {
+        enum { blockSize = 64 << 10 }; // freed in the other thread, below the size the allocator maps alone
+        if (m_block.capacity() - m_block.size() < size) {
+            if (!m_block.isEmpty()) {
+                m_blocks.push_back(std::move(m_block));
+                m_block = QByteArray();
+            }
+            m_block.reserve(qMax(int(blockSize), size));
+        }
+        m_block.append(data, size);
+    }
+
+    const bool m_keeping;
+    QByteArray m_block; // being filled
+    std::vector<QByteArray> m_blocks;
+    int m_failure = 0;
+};
+
 // What the reading thread tells a visitor, recorded for the calling thread: a batch of devices,
 // each call with its arguments, positions as the ends of their start tags. The texts are
 // copied into one buffer: strings made in one thread and dropped in the other would cost
@@ -922,8 +1029,8 @@ struct VisitBatch {
     struct Call {
         Kind kind;
         bool given; // hasUdi, hasKey, inDevice
-        int depth;
-        Text name; // the UDI, the key, the element's name
+        int depth;  // of an ignored element; of a property, its key's number (see KeyNumbers)
+        Text name; // the UDI, the key (with its number's first call only), the element's name
         Text text; // the value, the parent element's name
         FakeMachineFile::Position at;
         FakeMachineFile::Position earlier;
@@ -931,6 +1038,7 @@ struct VisitBatch {
     QString buffer;
     std::vector<Call> calls;
     QString encoding;
+    std::vector<QByteArray> bytes; // of a file read a block at a time: those read since the batch before
 
     VisitBatch()
     {
@@ -947,16 +1055,60 @@ struct VisitBatch {
     QString string(Text text) const { return text.begin < 0 ? QString() : copied(ref(text)); }
 };
 
+// Numbers the keys of a reading, so that a key's text is recorded once rather than with each
+// property. The reader's pool gives every element of a key the same string: a key is known
+// by where its text lies, with a few of them numbered, the rest recorded as text.
+class KeyNumbers
+{
+public:
+    enum { Unnumbered = -1, numbered = 64 };
+
+    // The number of @p key; @p first says whether it was given now.
+    int number(const QString &key, bool *first)
+    {
+        *first = false;
+        auto same = [&key](const QString &known) { return known.constData() == key.constData() && known.isNull() == key.isNull(); };
+        const int guess = m_last >= 0 ? m_after[m_last] : -1;
+        int found = guess >= 0 && same(m_keys[guess]) ? guess : -1;
+        for (int k = 0; found < 0 && k < int(m_keys.size()); ++k) {
+            if (same(m_keys[k])) {
+                found = k;
+            }
+        }
+        if (found < 0) {
+            if (m_keys.size() == numbered) {
+                return Unnumbered;
+            }
+            found = int(m_keys.size());
+            m_keys.push_back(key);
+            m_after.push_back(-1);
+            *first = true;
+        }
+        if (m_last >= 0) {
+            m_after[m_last] = found;
+        }
+        m_last = found;
+        return found;
+    }
+
+private:
+    std::vector<QString> m_keys;
+    std::vector<int> m_after; // the number that came after each the last time
+    int m_last = -1;
+};
+
 class RecordingVisitor : public FakeMachineFile::Visitor
 {
 public:
     using Position = FakeMachineFile::Position;
 
-    RecordingVisitor(FakeMachineFile::Visitor &target, const QString &encoding, Handover<VisitBatch> &handover)
+    RecordingVisitor(FakeMachineFile::Visitor &target, const QString &encoding, Handover<VisitBatch> &handover,
+                     KeptBlocksFile *file = nullptr)
         : m_target(target)
         , m_positioned(target.wantsPositions())
         , m_encoding(encoding)
         , m_handover(handover)
+        , m_file(file)
     {
     }
     bool wantsPositions() const override { return m_positioned; }
@@ -964,11 +1116,16 @@ public:
     void deviceBegins(const QString &udi, bool hasUdi, Position at) override { record(VisitBatch::DeviceBegins, hasUdi, 0, udi, QString(), at); }
     void property(const QString &key, bool hasKey, const QString &value, Position at) override
     {
-        record(VisitBatch::Property, hasKey, 0, key, value, at);
+        bool first;
+        const int number = m_keyNumbers.number(key, &first);
+        const VisitBatch::Text keyText = first || number == KeyNumbers::Unnumbered ? m_batch.add(key) : VisitBatch::Text{-1, 0};
+        const VisitBatch::Text valueText = value.isEmpty() ? VisitBatch::Text{0, 0} : m_batch.add(value);
+        m_batch.calls.push_back({VisitBatch::Property, hasKey, number, keyText, valueText, at, Position()});
     }
-    void repeatedKey(const QString &key, Position at, Position earlier) override
+    // Always right after the property of the key.
+    void repeatedKey(const QString &, Position at, Position earlier) override
     {
-        record(VisitBatch::RepeatedKey, false, 0, key, QString(), at, earlier);
+        m_batch.calls.push_back({VisitBatch::RepeatedKey, false, 0, {-1, 0}, {-1, 0}, at, earlier});
     }
     void deviceEnds(const QString &udi) override
     {
@@ -984,6 +1141,9 @@ public:
     }
     void handOver()
     {
+        if (m_file) {
+            m_batch.bytes = m_file->takeBlocks(); // let go with the batch when it is not given
+        }
         if (!m_batch.calls.empty() && m_taken) {
             m_batch.encoding = m_encoding; // set before the first position was given
             m_taken = m_handover.give(std::move(m_batch));
@@ -1004,16 +1164,19 @@ private:
     const bool m_positioned;
     const QString &m_encoding;
     Handover<VisitBatch> &m_handover;
+    KeptBlocksFile *const m_file;
+    KeyNumbers m_keyNumbers;
     VisitBatch m_batch;
     size_t m_devices = 0;
     bool m_taken = true;
 };
 
-// Makes the recorded calls to the visitor, the positions found from the ends of the tags.
+// Makes the recorded calls to the visitor, the positions found from the ends of the tags in
+// the whole file given, or else in the bytes the batches bring.
 class VisitReplay
 {
 public:
-    VisitReplay(const QByteArray &content, FakeMachineFile::Visitor &visitor)
+    VisitReplay(const QByteArray *content, FakeMachineFile::Visitor &visitor)
         : m_content(content)
         , m_visitor(visitor)
         , m_positioned(visitor.wantsPositions())
@@ -1022,6 +1185,13 @@ public:
 
     void replay(const VisitBatch &batch)
     {
+        for (const QByteArray &block : batch.bytes) {
+            if (m_tags) {
+                m_tags->feed(block);
+            } else {
+                m_early.push_back(block);
+            }
+        }
         for (const VisitBatch::Call &call : batch.calls) {
             switch (call.kind) {
             case VisitBatch::DeviceBegins:
@@ -1034,7 +1204,14 @@ public:
                 if (m_positioned) {
                     m_properties.push_back({call.at, at});
                 }
-                m_key = m_keys.take(batch.ref(call.name));
+                if (call.depth == KeyNumbers::Unnumbered) {
+                    m_key = m_keys.take(batch.ref(call.name));
+                } else {
+                    if (call.depth == int(m_numbered.size())) {
+                        m_numbered.push_back(m_keys.take(batch.ref(call.name)));
+                    }
+                    m_key = m_numbered[size_t(call.depth)];
+                }
                 m_visitor.property(m_key, call.given, call.text.size == 0 ? empty() : batch.string(call.text), at);
                 break;
             }
@@ -1064,7 +1241,7 @@ private:
             return tagEnd;
         }
         if (!m_tags) {
-            m_tags.reset(new TagPositions(m_content, batch.encoding));
+            m_tags.reset(m_content ? new TagPositions(*m_content, batch.encoding) : new TagPositions(std::move(m_early), batch.encoding));
         }
         return m_tags->startOfTagEndingAt(TagEnd::decode(tagEnd));
     }
@@ -1083,12 +1260,14 @@ private:
         FakeMachineFile::Position tagEnd;
         FakeMachineFile::Position at;
     };
-    const QByteArray &m_content;
+    const QByteArray *const m_content;
     FakeMachineFile::Visitor &m_visitor;
     const bool m_positioned;
     QScopedPointer<TagPositions> m_tags;
+    std::deque<QByteArray> m_early; // the bytes that came before the first position was asked
     std::vector<Given> m_properties;
     KeyPool m_keys;
+    std::vector<QString> m_numbered; // the keys by their numbers
     QString m_udi; // of the device being read
     QString m_key; // of the property reported last
 };
@@ -1103,7 +1282,7 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal 
     source.content = &content;
     source.tagEndsOnly = visitor.wantsPositions();
     // The reader tokenises there, recording; the visitor is told here, while it reads on.
-    VisitReplay replay(content, visitor);
+    VisitReplay replay(&content, visitor);
     bool started = false;
     const bool accepted = readInSecondThread<VisitBatch>(
         [&](Handover<VisitBatch> &handover) {
@@ -1123,6 +1302,87 @@ bool FakeMachineFile::read(const QByteArray &content, Visitor &visitor, Refusal 
     whole.content = &content;
     Visitor nobody;
     return read(whole, nobody, nullptr, refusal);
+}
+
+FakeMachineFile::LoadFailure FakeMachineFile::readFile(const QString &path, Visitor &visitor, bool *sound, Refusal *refusal,
+                                                       QString *error, Reading reading)
+{
+    *sound = false;
+    OpenedFile opened;
+    const LoadFailure failure = opened.open(path, error);
+    if (failure != Loaded) {
+        return failure;
+    }
+    const int fd = opened.fd;
+    const qint64 size = opened.size;
+    auto readWholeFile = [&]() {
+        QByteArray content;
+        const LoadFailure loaded = readWhole(fd, size, &content, error);
+        if (loaded == Loaded) {
+            *sound = read(content, visitor, refusal, reading);
+        }
+        return loaded;
+    };
+    if (!readsInSecondThread(reading, size)) {
+        return readWholeFile();
+    }
+    KeptBlocksFile file(visitor.wantsPositions());
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        return readWholeFile();
+    }
+
+    Source source;
+    source.device = &file;
+    source.tagEndsOnly = visitor.wantsPositions();
+    Refusal blockRefusal; // as a block at a time words it
+    VisitReplay replay(nullptr, visitor);
+    bool started = false;
+    const bool accepted = readInSecondThread<VisitBatch>(
+        [&](Handover<VisitBatch> &handover) {
+            RecordingVisitor recording(visitor, source.encoding, handover, &file);
+            const bool ok = read(source, recording, nullptr, &blockRefusal);
+            recording.handOver();
+            return ok;
+        },
+        [&replay](const VisitBatch &batch) { replay.replay(batch); }, &started);
+    if (!started) {
+        return readWholeFile(); // nothing read yet
+    }
+    auto fail = [error](LoadFailure failure, const QString &why) {
+        if (error) {
+            *error = why;
+        }
+        return failure;
+    };
+    if (file.failure() != 0) {
+        return fail(CannotOpen, QString::fromLocal8Bit(std::strerror(file.failure())));
+    }
+    if (source.tooLarge) {
+        return fail(TooLarge, tooLargeReason());
+    }
+    if (accepted || (!refusal && !source.needsContent)) {
+        *sound = accepted;
+        return Loaded;
+    }
+    // Entities declared (counting what their references add needs the whole text), or a refusal
+    // to word as the reading of the whole text words it.
+    QByteArray content;
+    ::lseek(fd, 0, SEEK_SET);
+    const LoadFailure loaded = readWhole(fd, size, &content, error);
+    if (loaded != Loaded) {
+        return loaded;
+    }
+    if (source.needsContent) {
+        *sound = read(content, visitor, refusal, reading);
+        return Loaded;
+    }
+    Source whole;
+    whole.content = &content;
+    Visitor nobody;
+    if (read(whole, nobody, nullptr, refusal)) {
+        *refusal = blockRefusal; // changed meanwhile
+    }
+    return Loaded;
 }
 
 FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &path, const PropertiesVisitor &visit, bool *sound,
@@ -1192,7 +1452,7 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
 {
     static const QByteArray noContent;
     const QByteArray &content = source.content ? *source.content : noContent;
-    Q_ASSERT(source.content || (sink && !visitor.wantsPositions()));
+    Q_ASSERT(source.content || !visitor.wantsPositions() || source.tagEndsOnly);
     // Given the bytes, the stream reader decodes the whole file into one string before its
     // first token; through a device it decodes a block at a time, which is faster by a fifth
     // and holds no second copy of the file. Read whole only to word a refusal.
@@ -1228,10 +1488,13 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
 
     GivenKeys givenKeys;
     // Only for a visitor that wants them: where each element begins, and the names of the open
-    // elements (the few names a file uses made once).
+    // elements by their depth (the few names a file uses made once, those of the elements read
+    // known).
     const bool positioned = visitor.wantsPositions();
     QScopedPointer<TagPositions> tags;
-    QStringList open;
+    std::vector<QString> open(positioned ? maximumDepth + 1 : 0);
+    static const QString deviceName = QStringLiteral("device");
+    static const QString propertyName = QStringLiteral("property");
     QVector<QString> names;
     auto pooledName = [&names](QStringRef name) {
         for (const QString &known : qAsConst(names)) {
@@ -1249,6 +1512,10 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
     bool keyGiven = false;
     int keyInPool = -1;
     bool valueWanted = true;
+    // The visitor's answer for each key of the pool, once asked.
+    enum : signed char { NotAsked = -1 };
+    signed char wanted[GivenKeys::pooled];
+    std::fill(std::begin(wanted), std::end(wanted), NotAsked);
     auto startOfTag = [&]() {
         if (!positioned) {
             return Position();
@@ -1312,6 +1579,9 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
                 const QStringRef attribute = attributes.value(QLatin1String("udi"));
                 udi = attribute.isNull() ? QString() : copied(attribute);
                 visitor.deviceBegins(udi, !attribute.isNull(), startOfTag()); // an attribute given empty is not null
+                if (positioned) {
+                    open[depth] = deviceName;
+                }
             } else if (depth == PropertyLevel && inDevice && name == QLatin1String("property")) {
                 inProperty = true;
                 const QXmlStreamAttributes attributes = reader.attributes();
@@ -1322,15 +1592,27 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
                     key = keys.take(keyAttribute);
                     keyInPool = keys.lastPlace();
                     value = QString(QLatin1String("")); // an empty value is an empty string, not a null one
-                    valueWanted = visitor.wantsValue(key);
+                    if (keyInPool < 0) {
+                        valueWanted = visitor.wantsValue(key);
+                    } else {
+                        if (wanted[keyInPool] == NotAsked) {
+                            wanted[keyInPool] = visitor.wantsValue(key);
+                        }
+                        valueWanted = wanted[keyInPool];
+                    }
                     keyGiven = !keyAttribute.isNull();
                     propertyAt = startOfTag();
                 }
+                if (positioned) {
+                    open[depth] = propertyName;
+                }
             } else {
-                visitor.ignoredElement(name.toString(), depth, open.isEmpty() ? QString() : open.last(), inDevice, startOfTag());
-            }
-            if (positioned) {
-                open.append(pooledName(name));
+                // The element at the level above is open: not inside a property, and no deeper.
+                visitor.ignoredElement(name.toString(), depth, positioned && depth > 1 ? open[depth - 1] : QString(), inDevice,
+                                       startOfTag());
+                if (positioned) {
+                    open[depth] = pooledName(name);
+                }
             }
             break;
         }
@@ -1368,9 +1650,6 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
                 }
                 visitor.deviceEnds(udi);
                 givenKeys.clear();
-            }
-            if (positioned && !inProperty) {
-                open.removeLast();
             }
             --depth;
             break;

@@ -41,8 +41,8 @@ class FakeDeviceProperties;
  *
  * read() is the one reader of the file: it applies these rules in the same pass that reports
  * what it finds to a Visitor. The machine-file checker finds its mistakes in those reports,
- * after load() has taken the bytes from the file; the manager builds its devices through
- * streamProperties(), the same reader taking the file a block at a time.
+ * through readFile(); the manager builds its devices through streamProperties(), the same
+ * reader taking the file a block at a time.
  */
 class HARDEL_EXPORT FakeMachineFile
 {
@@ -108,7 +108,8 @@ public:
         /// attribute (the key is then empty).
         virtual void property(const QString &key, bool hasKey, const QString &value, Position at);
         /// Asked as a property element with @p key begins, before property() reports it: when
-        /// false, its value is not gathered and property() gives it as empty.
+        /// false, its value is not gathered and property() gives it as empty. The answer must
+        /// depend on the key alone: the reader may keep it for the key's later elements.
         virtual bool wantsValue(const QString &key);
         /// The property just reported gives @p key again: its value replaces the one at @p earlier.
         virtual void repeatedKey(const QString &key, Position at, Position earlier);
@@ -174,6 +175,18 @@ public:
      * reading thread, ahead of the calls before it, so it must not touch what they use.
      */
     static bool read(const QByteArray &content, Visitor &visitor, Refusal *refusal, Reading reading);
+
+    /**
+     * read(), taking the file at @p path as load() would (the same files refused, with the same
+     * reasons in @p error). Read in a second thread, that thread takes the file a block at a
+     * time, and the calling thread, which finds the positions, holds only the blocks it has not
+     * yet gone past; a file that declares entities is read whole. Returns why the file could
+     * not be read, or Loaded with @p *sound telling whether it was accepted (if not, the reason
+     * in @p refusal when given). A file that proves too large or fails while it is read may
+     * have been reported in part.
+     */
+    static LoadFailure readFile(const QString &path, Visitor &visitor, bool *sound, Refusal *refusal = nullptr,
+                                QString *error = nullptr, Reading reading = Reading::Automatic);
 
     /// The prefix of every UDI the simulated backend serves: the frontend asks it for no other.
     static QString udiPrefix();

@@ -111,6 +111,21 @@ void TestMachineFileConsumers::agree()
     QCOMPARE(accepted, loaded);
 }
 
+namespace
+{
+// @p text (ASCII and UTF-8) in UTF-16, little-endian, after a byte order mark.
+QByteArray utf16(const QByteArray &text)
+{
+    const QString decoded = QString::fromUtf8(text);
+    QByteArray bytes("\xff\xfe", 2);
+    for (QChar c : decoded) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+}
+
 void TestMachineFileConsumers::readingThread_data()
 {
     agree_data();
@@ -145,6 +160,27 @@ void TestMachineFileConsumers::readingThread_data()
             "  <device udi=\"" + udi(8) + "\"><property key=\"parent\">" + udi(7) + "</property></device>\n";
     QTest::addRow("devices in many batches") << many + "</machine>\n";
     QTest::addRow("refused after many batches") << many + "  <device udi=\"&undeclared;\"/>\n</machine>\n";
+    QTest::addRow("bad byte after many batches") << many + "  <device udi=\"\xc3\x28\"/>\n</machine>\n";
+    QTest::addRow("UTF-16 in many batches") << utf16(many + "</machine>\n");
+    // Read a block at a time, blocks end inside characters: most of the text is two and three
+    // bytes a character.
+    QByteArray wide = "<machine>\n";
+    for (int i = 0; i < 3000; ++i) {
+        wide += "<device udi=\"" + udi(i) + "\"><property key=\"name\">" + QByteArray("\xc3\xa9\xe2\x82\xac").repeated(1 + i % 7)
+            + "</property>" + (i % 500 == 7 ? "<Property/>" : "") + "</device>" + (i % 2 ? "\n" : "\r\n");
+    }
+    QTest::addRow("characters across blocks") << wide + "</machine>\n";
+    // More keys than the reader pools: those beyond are recorded as text, repeated ones too.
+    QByteArray keys = "<machine>\n";
+    for (int i = 0; i < 300; ++i) {
+        keys += "<device udi=\"" + udi(i) + "\">";
+        for (int k = 0; k < 80; k += 1 + i % 3) {
+            keys += "<property key=\"k" + QByteArray::number(k) + "\">v</property>";
+        }
+        keys += "<property key=\"k70\">again</property><property key=\"interfaces\">Block,Storagevolume</property>"
+                "<property key=\"usage\">swap " + QByteArray::number(i % 2) + "</property></device>\n";
+    }
+    QTest::addRow("keys beyond the pool") << keys + "</machine>\n";
 }
 
 // The file read in a second thread: the same problems, in the same order, at the same places.
@@ -166,6 +202,21 @@ void TestMachineFileConsumers::readingThread()
     };
     QCOMPARE(text(problems), text(expected));
     QCOMPARE(inSecondThread, inThisThread);
+
+    // Read from the file, in the second thread a block at a time, the calling thread finding
+    // the positions in the blocks handed over.
+    const QString path = m_dir.filePath(QStringLiteral("reading.xml"));
+    QVERIFY(Hostile::writeFile(path, content));
+    for (Reading reading : {Reading::InThisThread, Reading::InSecondThread}) {
+        QList<MachineChecker::Problem> fromFile;
+        QStringList loaded;
+        QString error;
+        QSharedPointer<MachineChecker::Records> records;
+        QVERIFY2(MachineChecker().checkFile(path, &fromFile, &error, &loaded, reading, &records), qPrintable(error));
+        QVERIFY(records);
+        QCOMPARE(text(fromFile), text(expected));
+        QCOMPARE(loaded, inThisThread);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMachineFileConsumers)
