@@ -86,8 +86,9 @@ void appendEscaped(QString &result, char16_t c, bool quoted)
 namespace
 {
 // The length of the start of @p text that is printable ASCII other than @p special (and the
-// backslash): the common case, told without asking needsEscape() of every character.
-int plainAsciiPrefix(const QString &text, char16_t special)
+// backslash): the common case, told without asking needsEscape() of every character. With
+// @p narrowed, those characters are also written there, a byte each.
+int plainAsciiPrefix(const QString &text, char16_t special, char *narrowed = nullptr)
 {
     const QChar *chars = text.constData();
     int i = 0;
@@ -106,12 +107,18 @@ int plainAsciiPrefix(const QString &text, char16_t special)
         if (_mm_movemask_epi8(stop) != 0) {
             break;
         }
+        if (narrowed) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(narrowed + i), _mm_packus_epi16(v, v));
+        }
     }
 #endif
     while (i < text.size()) {
         const char16_t c = chars[i].unicode();
         if (c < 0x20 || c >= 0x7f || c == '\\' || c == special) {
             break;
+        }
+        if (narrowed) {
+            narrowed[i] = char(c);
         }
         ++i;
     }
@@ -139,6 +146,11 @@ QString ValueFormat::printable(const QString &text)
         }
     }
     return result;
+}
+
+bool ValueFormat::narrowPlain(const QString &text, char *out)
+{
+    return plainAsciiPrefix(text, '\\', out) == text.size();
 }
 
 bool ValueFormat::quotesOnly(const QString &text)
