@@ -102,11 +102,11 @@ public:
         }
     }
     /// @p text as the stream's codec writes it, for text that may hold half a surrogate pair.
-    void appendText(const QString &text)
+    static QByteArray encoded(const QString &text)
     {
         static QTextCodec *const codec = QTextCodec::codecForMib(106);
         QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-        m_block.append(codec->fromUnicode(text.constData(), text.size(), &state));
+        return codec->fromUnicode(text.constData(), text.size(), &state);
     }
 
 private:
@@ -138,13 +138,13 @@ private:
 DeviceTree::DeviceTree(const DeviceFamily &family, const std::function<bool(const Device &)> &listed)
     : m_family(family)
 {
-    // The family's walk visits parents first: each device learns its nearest listed ancestor
-    // from its parent, once.
+    // Parents first: each device learns its nearest listed ancestor from its parent, once.
     const int count = family.size();
     QVector<int> ancestorOf(count, -1); // family node -> nearest listed family node at or above it
     QVector<int> above(count, -2);      // listed family node -> its nearest listed ancestor or -1
     QVector<int> depthOf(count, 0);
-    family.walk([&](int n, int parent, int) {
+    for (int n : family.parentsFirst()) {
+        const int parent = family.parent(n);
         const int up = parent >= 0 ? ancestorOf.at(parent) : -1;
         if (listed(family.device(n))) {
             above[n] = up;
@@ -153,7 +153,7 @@ DeviceTree::DeviceTree(const DeviceFamily &family, const std::function<bool(cons
         } else {
             ancestorOf[n] = up;
         }
-    });
+    }
     // Nodes in the family's order, so that children counted into place come in the library's
     // order, even those that reach their listed ancestor through different unlisted ones.
     QVector<int> nodeOf(count, -1);
@@ -319,40 +319,59 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
     QVector<int> pieces; // of indent: Through or None
     Utf8Output output(out);
     Bytes &block = output.block();
+    int blankRoom = 1; // the most blanks a row holds, and its line end
+    for (int c = 0; c + 1 < columnCount; ++c) {
+        blankRoom += widths[c] + 2;
+    }
     // A row of the listing: @p branch is one of branchTexts, or -1 for a root.
     const auto writeRow = [&](int branch, const Cell *row) {
-        const int start = block.size;
         const int lead = branch < 0 ? 0 : 2 * (pieces.size() + 1);
+        bool cut = lead + row[0].units > widths[0];
+        int room = blankRoom + (branch < 0 ? 0 : indent.size + branchTexts[branch].size());
+        for (int c = 0; c < columnCount; ++c) {
+            cut = cut || row[c].units > widths[c];
+            room += row[c].bytes;
+        }
+        if (cut) {
+            room += 4 * columnCount; // a cut text is no longer than its whole but for the ellipsis
+        }
+        const char *cellText = text.data.constData();
+        char *const start = block.room(room);
+        char *end = start;
         for (int c = 0; c < columnCount; ++c) {
             const Cell &cell = row[c];
             const int size = (c == 0 ? lead : 0) + cell.units;
-            if (size > widths[c]) {
-                // Cut: only where a terminal is narrow. As text, in the characters the columns count.
-                QString whole = QString::fromUtf8(text.data.constData() + cell.begin, cell.bytes);
+            if (cut && size > widths[c]) {
+                // Only where a terminal is narrow; as text, in the characters the columns count.
+                QString whole = QString::fromUtf8(cellText + cell.begin, cell.bytes);
                 if (c == 0 && branch >= 0) {
                     whole.prepend(QString::fromUtf8(indent.data.constData(), indent.size) + QString::fromUtf8(branchTexts[branch]));
                 }
-                output.appendText(whole.leftRef(qMax(0, widths[c] - lines.ellipsis.size())) + lines.ellipsis);
+                const QByteArray shown = output.encoded(whole.leftRef(qMax(0, widths[c] - lines.ellipsis.size())) + lines.ellipsis);
+                std::memcpy(end, shown.constData(), size_t(shown.size()));
+                end += shown.size();
             } else {
                 if (c == 0 && branch >= 0) {
-                    block.append(indent.data.constData(), indent.size);
-                    block.append(branchTexts[branch]);
+                    std::memcpy(end, indent.data.constData(), size_t(indent.size));
+                    end += indent.size;
+                    std::memcpy(end, branchTexts[branch].constData(), size_t(branchTexts[branch].size()));
+                    end += branchTexts[branch].size();
                 }
-                block.append(text.data.constData() + cell.begin, cell.bytes);
+                std::memcpy(end, cellText + cell.begin, size_t(cell.bytes));
+                end += cell.bytes;
             }
             if (c + 1 < columnCount) {
                 const int blanks = widths[c] + 2 - qMin(size, widths[c]);
-                std::memset(block.room(blanks), ' ', size_t(blanks));
-                block.size += blanks;
+                std::memset(end, ' ', size_t(blanks));
+                end += blanks;
             }
         }
         // A blank is a byte of its own in UTF-8: trailing blank bytes are the trailing blanks.
-        const char *bytes = block.data.constData();
-        while (block.size > start && bytes[block.size - 1] == ' ') {
-            --block.size;
+        while (end > start && end[-1] == ' ') {
+            --end;
         }
-        *block.room(1) = '\n';
-        ++block.size;
+        *end++ = '\n';
+        block.size += int(end - start);
         output.lineDone();
     };
     writeRow(-1, cells.constData());

@@ -100,15 +100,29 @@ int plainAsciiPrefix(const QString &text, char16_t special, char *narrowed = nul
     const __m128i tilde = _mm_set1_epi16(0x7e);
     const __m128i backslash = _mm_set1_epi16('\\');
     const __m128i other = _mm_set1_epi16(short(special));
-    for (; i + 8 <= text.size(); i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+    const auto plain = [&](__m128i v) {
         const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, blank), _mm_cmpgt_epi16(v, tilde)),
                                           _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, other)));
-        if (_mm_movemask_epi8(stop) != 0) {
+        return _mm_movemask_epi8(stop) == 0;
+    };
+    for (; i + 8 <= text.size(); i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        if (!plain(v)) {
             break;
         }
         if (narrowed) {
             _mm_storel_epi64(reinterpret_cast<__m128i *>(narrowed + i), _mm_packus_epi16(v, v));
+        }
+    }
+    // The rest of a text of eight characters or more as its last eight, when they are plain.
+    const int last = text.size() - 8;
+    if (i < text.size() && last >= 0 && last < i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + last));
+        if (plain(v)) {
+            if (narrowed) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(narrowed + last), _mm_packus_epi16(v, v));
+            }
+            return text.size();
         }
     }
 #endif

@@ -78,7 +78,17 @@ bool isTrue(const QString &text)
         return !text.isEmpty();
     }
     const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    return ascii ? text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 : QVariant(text).toBool();
+    if (!ascii) {
+        return QVariant(text).toBool();
+    }
+    // "false" in any case; the bit of the lower case maps no other ASCII character to these.
+    static const char word[] = "false";
+    for (int i = 0; i < 5; ++i) {
+        if ((text.at(i).unicode() | 0x20) != word[i]) {
+            return true;
+        }
+    }
+    return false;
 }
 }
 
@@ -317,14 +327,42 @@ QString FakeDevice::product() const
 
 QString FakeDevice::icon() const
 {
-    return Backends::Shared::DeviceIdentity::icon(!parentUdi().isEmpty(),
-                                                  [this](DeviceInterface::Type type) { return offersInterface(type); });
+    // The icon follows from the parent's presence and the interfaces, which follow from the
+    // "interfaces" text the device was made with. Devices of a kind share that text, and a
+    // listing asks them in turns of a few kinds: the icons of the last few texts are kept.
+    struct Known {
+        QString interfaces;
+        bool hasParent;
+        QString icon;
+    };
+    constexpr int kept = 8;
+    struct Recent {
+        Known known[kept];
+        int count = 0;
+        int next = 0;
+    };
+    thread_local Recent recent;
+    const bool hasParent = !parentUdi().isEmpty();
+    const QString &interfaces = d->interfaces;
+    const auto hit = std::find_if(recent.known, recent.known + recent.count, [&](const Known &k) {
+        return k.hasParent == hasParent && k.interfaces == interfaces;
+    });
+    if (hit != recent.known + recent.count) {
+        return hit->icon;
+    }
+    const QString icon = Backends::Shared::DeviceIdentity::icon(hasParent, [this](DeviceInterface::Type type) { return offersInterface(type); });
+    recent.known[recent.next] = {interfaces, hasParent, icon};
+    recent.next = (recent.next + 1) % kept;
+    recent.count = qMax(recent.count, recent.next == 0 ? kept : recent.next);
+    return icon;
 }
 
 QStringList FakeDevice::emblems() const
 {
-    return Backends::Shared::DeviceIdentity::emblems(offersInterface(DeviceInterface::StorageAccess),
-                                                     d->truth(QStringLiteral("isMounted")));
+    if (!offersInterface(DeviceInterface::StorageAccess)) {
+        return Backends::Shared::DeviceIdentity::emblems(false, false);
+    }
+    return Backends::Shared::DeviceIdentity::emblems(true, d->truth(QStringLiteral("isMounted")));
 }
 
 QString FakeDevice::description() const
