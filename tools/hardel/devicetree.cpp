@@ -157,6 +157,8 @@ DeviceTree::DeviceTree(const DeviceFamily &family, const std::function<bool(cons
     // Nodes in the family's order, so that children counted into place come in the library's
     // order, even those that reach their listed ancestor through different unlisted ones.
     QVector<int> nodeOf(count, -1);
+    m_device.reserve(count);
+    m_depth.reserve(count);
     for (int n = 0; n < count; ++n) {
         if (above.at(n) != -2) {
             nodeOf[n] = m_device.size();

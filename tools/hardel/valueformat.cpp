@@ -100,11 +100,22 @@ int plainAsciiPrefix(const QString &text, char16_t special, char *narrowed = nul
     const __m128i tilde = _mm_set1_epi16(0x7e);
     const __m128i backslash = _mm_set1_epi16('\\');
     const __m128i other = _mm_set1_epi16(short(special));
-    const auto plain = [&](__m128i v) {
-        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, blank), _mm_cmpgt_epi16(v, tilde)),
-                                          _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, other)));
-        return _mm_movemask_epi8(stop) == 0;
+    const auto stops = [&](__m128i v) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, blank), _mm_cmpgt_epi16(v, tilde)),
+                            _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, other)));
     };
+    const auto plain = [&](__m128i v) { return _mm_movemask_epi8(stops(v)) == 0; };
+    // Sixteen at a time while they last; the eight where one stops are looked at again below.
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i + 8));
+        if (_mm_movemask_epi8(_mm_or_si128(stops(low), stops(high))) != 0) {
+            break;
+        }
+        if (narrowed) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(narrowed + i), _mm_packus_epi16(low, high));
+        }
+    }
     for (; i + 8 <= text.size(); i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
         if (!plain(v)) {
