@@ -5,8 +5,8 @@
 #include "valueformat.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QHash>
 #include <QtCore/QFileDevice>
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QTextCodec>
 #include <QtCore/QTextStream>
@@ -50,6 +50,7 @@ void fitColumns(int widths[columnCount], const int minimum[columnCount], int wid
         }
     }
 }
+
 // Bytes appended through a pointer: the text listing adds a few bytes at a time, where a
 // QByteArray's own append costs more than the copy.
 struct Bytes {
@@ -138,8 +139,31 @@ private:
 DeviceTree::DeviceTree(const DeviceFamily &family, const std::function<bool(const Device &)> &listed)
     : m_family(family)
 {
-    // Parents first: each device learns its nearest listed ancestor from its parent, once.
     const int count = family.size();
+    if (!listed) {
+        // Every device: the family's own tree, in its order.
+        m_device.resize(count);
+        m_depth.resize(count);
+        m_childStart.resize(count + 1);
+        m_children.reserve(count);
+        m_childStart[0] = 0;
+        for (int n = 0; n < count; ++n) {
+            m_device[n] = n;
+            for (int child : family.children(n)) {
+                m_children.append(child);
+            }
+            m_childStart[n + 1] = m_children.size();
+            if (family.parent(n) < 0) {
+                m_roots.append(n);
+            }
+        }
+        for (int n : family.parentsFirst()) {
+            const int parent = family.parent(n);
+            m_depth[n] = parent >= 0 ? m_depth.at(parent) + 1 : 0;
+        }
+        return;
+    }
+    // Parents first: each device learns its nearest listed ancestor from its parent, once.
     QVector<int> ancestorOf(count, -1); // family node -> nearest listed family node at or above it
     QVector<int> above(count, -2);      // listed family node -> its nearest listed ancestor or -1
     QVector<int> depthOf(count, 0);
@@ -314,7 +338,7 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
     }
 
     // "indent" is what the ancestors draw in front of the branch of the current device's
-    // children, in UTF-8; "depth" its pieces of two characters each.
+    // children, in UTF-8; "pieces" says which piece of two characters each ancestor drew.
     const QByteArray branchTexts[] = {lines.middle.toUtf8(), lines.last.toUtf8(), lines.through.toUtf8(), lines.none.toUtf8()};
     enum { Middle, Last, Through, None };
     Bytes indent;
@@ -349,7 +373,7 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
                 if (c == 0 && branch >= 0) {
                     whole.prepend(QString::fromUtf8(indent.data.constData(), indent.size) + QString::fromUtf8(branchTexts[branch]));
                 }
-                const QByteArray shown = output.encoded(whole.leftRef(qMax(0, widths[c] - lines.ellipsis.size())) + lines.ellipsis);
+                const QByteArray shown = Utf8Output::encoded(whole.leftRef(qMax(0, widths[c] - lines.ellipsis.size())) + lines.ellipsis);
                 std::memcpy(end, shown.constData(), size_t(shown.size()));
                 end += shown.size();
             } else {

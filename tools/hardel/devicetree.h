@@ -29,8 +29,8 @@ class JsonWriter;
 class DeviceTree
 {
 public:
-    /// The devices of @p family for which @p listed is true. The tree reads the devices from
-    /// @p family, which must outlive it.
+    /// The devices of @p family for which @p listed is true; all of them without @p listed.
+    /// The tree reads the devices from @p family, which must outlive it.
     DeviceTree(const DeviceFamily &family, const std::function<bool(const Device &)> &listed);
 
     /// One line per device: UDI (indented under its parent), product, vendor, icon, emblems.

@@ -340,20 +340,26 @@ QString FakeDevice::icon() const
         Known known[kept];
         int count = 0;
         int next = 0;
+        int last = 0; // the one that answered last, asked first
     };
     thread_local Recent recent;
+    Recent &r = recent;
     const bool hasParent = !parentUdi().isEmpty();
     const QString &interfaces = d->interfaces;
-    const auto hit = std::find_if(recent.known, recent.known + recent.count, [&](const Known &k) {
-        return k.hasParent == hasParent && k.interfaces == interfaces;
-    });
-    if (hit != recent.known + recent.count) {
+    const auto matches = [&](const Known &k) { return k.hasParent == hasParent && k.interfaces == interfaces; };
+    if (r.count > 0 && matches(r.known[r.last])) {
+        return r.known[r.last].icon;
+    }
+    const auto hit = std::find_if(r.known, r.known + r.count, matches);
+    if (hit != r.known + r.count) {
+        r.last = int(hit - r.known);
         return hit->icon;
     }
     const QString icon = Backends::Shared::DeviceIdentity::icon(hasParent, [this](DeviceInterface::Type type) { return offersInterface(type); });
-    recent.known[recent.next] = {interfaces, hasParent, icon};
-    recent.next = (recent.next + 1) % kept;
-    recent.count = qMax(recent.count, recent.next == 0 ? kept : recent.next);
+    r.known[r.next] = {interfaces, hasParent, icon};
+    r.last = r.next;
+    r.next = (r.next + 1) % kept;
+    r.count = qMax(r.count, r.next == 0 ? kept : r.next);
     return icon;
 }
 
