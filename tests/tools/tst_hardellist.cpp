@@ -42,6 +42,26 @@ QStringList udisOf(const QJsonArray &devices)
     return udis;
 }
 
+// The tool's standard output on a terminal of @p columns, which script(1) gives it; its line
+// ends as the tool wrote them. Empty, with @p skipped set, without script(1).
+QString onTerminal(const QStringList &arguments, int columns, const QProcessEnvironment &environment, bool *skipped)
+{
+    const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+    *skipped = script.isEmpty();
+    if (*skipped) {
+        return QString();
+    }
+    QStringList command = hardelCommand(arguments);
+    for (QString &word : command) {
+        word = QLatin1Char('\'') + word + QLatin1Char('\'');
+    }
+    const ProgramRun run = runProgram(script,
+                                      {QStringLiteral("-qec"), QStringLiteral("stty cols %1; ").arg(columns) + command.join(QLatin1Char(' ')),
+                                       QStringLiteral("/dev/null")},
+                                      environment);
+    return run.exitCode == 0 ? QString::fromUtf8(run.out).remove(QLatin1Char('\r')) : QStringLiteral("exit code %1").arg(run.exitCode);
+}
+
 QJsonObject findDevice(const QJsonArray &devices, const QString &udi)
 {
     for (const QJsonValue &device : devices) {
@@ -77,6 +97,8 @@ private Q_SLOTS:
     void batteryUnits();
     void terminalOutput_data();
     void terminalOutput();
+    void textOfEveryKind_data();
+    void textOfEveryKind();
 };
 
 void TestHardelList::listTree()
@@ -547,21 +569,11 @@ void TestHardelList::terminalOutput()
         QCOMPARE(run.exitCode, 0);
         out = run.out;
     } else {
-        // script(1) gives the tool a terminal of the width stty sets.
-        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
-        if (script.isEmpty()) {
+        bool skipped = false;
+        out = onTerminal(arguments, columns, environment, &skipped);
+        if (skipped) {
             QSKIP("script(1) is not installed: no terminal to give the tool");
         }
-        QStringList command = hardelCommand(arguments);
-        for (QString &word : command) {
-            word = QLatin1Char('\'') + word + QLatin1Char('\'');
-        }
-        const ProgramRun run = runProgram(script,
-                                          {QStringLiteral("-qec"), QStringLiteral("stty cols %1; ").arg(columns) + command.join(QLatin1Char(' ')),
-                                           QStringLiteral("/dev/null")},
-                                          environment);
-        QCOMPARE(run.exitCode, 0);
-        out = QString::fromUtf8(run.out).remove(QLatin1Char('\r'));
     }
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 9);
@@ -579,6 +591,102 @@ void TestHardelList::terminalOutput()
         QVERIFY2(widest <= columns, qPrintable(out));
         QVERIFY2(out.contains(branch == QLatin1String("`-") ? QStringLiteral("~") : QStringLiteral("…")), qPrintable(out));
     }
+}
+
+void TestHardelList::textOfEveryKind_data()
+{
+    QTest::addColumn<QByteArray>("machine");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("columns"); // of the terminal; 0 for a pipe
+    QTest::addColumn<QStringList>("lines");
+
+    // Characters beyond ASCII, a surrogate pair, escaped controls and a backslash, in every
+    // column; widths count UTF-16 code units. Mount states read from the file's text.
+    const QByteArray texts = R"(<machine>
+<device udi="/org/brunto/hardel/fakehw/computer"><property key="name">Café Computer</property>
+  <property key="vendor">Hardel</property></device>
+<device udi="/org/brunto/hardel/fakehw/disk"><property key="name">Disk😀 One</property>
+  <property key="vendor">Ven&#x85;dor</property><property key="parent">/org/brunto/hardel/fakehw/computer</property>
+  <property key="interfaces">StorageDrive,Block</property></device>
+<device udi="/org/brunto/hardel/fakehw/disk/vol_ü"><property key="name">back\slash&#9;tab</property>
+  <property key="parent">/org/brunto/hardel/fakehw/disk</property>
+  <property key="interfaces">Block,StorageVolume,StorageAccess</property><property key="isMounted">FaLsE</property></device>
+<device udi="/org/brunto/hardel/fakehw/disk/vol_x"><property key="name">日本語</property>
+  <property key="parent">/org/brunto/hardel/fakehw/disk</property>
+  <property key="interfaces">Block,StorageVolume,StorageAccess</property><property key="isMounted">f@lse</property></device>
+</machine>
+)";
+    QTest::addRow("pipe") << texts << QStringList() << 0
+                          << QStringList{
+                                 QStringLiteral("UDI                                       PRODUCT           VENDOR      ICON         EMBLEMS"),
+                                 QStringLiteral("/org/brunto/hardel/fakehw/computer        Café Computer     Hardel      system       -"),
+                                 QStringLiteral("└─/org/brunto/hardel/fakehw/disk          Disk😀 One        Ven\\x85dor  hdd-unmount  -"),
+                                 QStringLiteral("  ├─/org/brunto/hardel/fakehw/disk/vol_x  日本語               -           blockdevice  emblem-mounted"),
+                                 QStringLiteral("  └─/org/brunto/hardel/fakehw/disk/vol_ü  back\\\\slash\\ttab  -           blockdevice  emblem-unmounted"),
+                             };
+    QTest::addRow("flat, ASCII lines") << texts << QStringList{QStringLiteral("--flat"), QStringLiteral("--ascii")} << 0
+                                       << QStringList{
+                                              QStringLiteral("UDI                                   PRODUCT           VENDOR      ICON         EMBLEMS"),
+                                              QStringLiteral("/org/brunto/hardel/fakehw/computer    Café Computer     Hardel      system       -"),
+                                              QStringLiteral("/org/brunto/hardel/fakehw/disk        Disk😀 One        Ven\\x85dor  hdd-unmount  -"),
+                                              QStringLiteral("/org/brunto/hardel/fakehw/disk/vol_x  日本語               -           blockdevice  emblem-mounted"),
+                                              QStringLiteral("/org/brunto/hardel/fakehw/disk/vol_ü  back\\\\slash\\ttab  -           blockdevice  emblem-unmounted"),
+                                          };
+    QTest::addRow("cut on a terminal") << texts << QStringList{QStringLiteral("--ascii")} << 64
+                                       << QStringList{
+                                              QStringLiteral("UDI                               PRODUCT  VENDOR  ICON  EMBLEMS"),
+                                              QStringLiteral("/org/brunto/hardel/fakehw/compu~  Café C~  Hardel  sys~  -"),
+                                              QStringLiteral("`-/org/brunto/hardel/fakehw/disk  Disk😀~  Ven\\x~  hdd~  -"),
+                                              QStringLiteral("  |-/org/brunto/hardel/fakehw/d~  日本語      -       blo~  emblem~"),
+                                              QStringLiteral("  `-/org/brunto/hardel/fakehw/d~  back\\\\~  -       blo~  emblem~"),
+                                          };
+    // A loop with a device hanging below it: the first unreached device (in UDI order) becomes
+    // a root, and the loop is cut where it closes.
+    const QByteArray loop = R"(<machine>
+<device udi="/org/brunto/hardel/fakehw/a"><property key="parent">/org/brunto/hardel/fakehw/c</property></device>
+<device udi="/org/brunto/hardel/fakehw/b"><property key="parent">/org/brunto/hardel/fakehw/c</property></device>
+<device udi="/org/brunto/hardel/fakehw/c"><property key="parent">/org/brunto/hardel/fakehw/b</property></device>
+<device udi="/org/brunto/hardel/fakehw/d"><property key="parent">/org/brunto/hardel/fakehw/a</property></device>
+</machine>
+)";
+    QTest::addRow("a loop with a branch") << loop << QStringList() << 0
+                                          << QStringList{
+                                                 QStringLiteral("UDI                            PRODUCT  VENDOR  ICON    EMBLEMS"),
+                                                 QStringLiteral("/org/brunto/hardel/fakehw/a    -        -       hwinfo  -"),
+                                                 QStringLiteral("└─/org/brunto/hardel/fakehw/d  -        -       hwinfo  -"),
+                                                 QStringLiteral("/org/brunto/hardel/fakehw/b    -        -       hwinfo  -"),
+                                                 QStringLiteral("└─/org/brunto/hardel/fakehw/c  -        -       hwinfo  -"),
+                                             };
+}
+
+void TestHardelList::textOfEveryKind()
+{
+    QFETCH(QByteArray, machine);
+    QFETCH(QStringList, options);
+    QFETCH(int, columns);
+    QFETCH(QStringList, lines);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("machine.xml"));
+    QVERIFY(writeFile(file, machine));
+    QProcessEnvironment environment = hardelEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    const QStringList arguments = QStringList{QStringLiteral("-m"), file, QStringLiteral("list")} + options;
+    QString out;
+    if (columns == 0) {
+        const HardelRun run = runHardel(arguments, QByteArray(), QString(), environment);
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.exitCode, 0);
+        out = run.out;
+    } else {
+        bool skipped = false;
+        out = onTerminal(arguments, columns, environment, &skipped);
+        if (skipped) {
+            QSKIP("script(1) is not installed: no terminal to give the tool");
+        }
+    }
+    QCOMPARE(out, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 QTEST_GUILESS_MAIN(TestHardelList)

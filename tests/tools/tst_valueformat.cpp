@@ -43,6 +43,9 @@ void TestValueFormat::sameWhereverItStands()
     QFETCH(bool, plain);
 
     const QString escaped = ValueFormat::printable(character);
+    // Written a byte a character only when printable ASCII that printable() keeps.
+    const char16_t c = character.at(0).unicode();
+    const bool narrow = c >= 0x20 && c < 0x7f && c != '\\';
     for (int at = 0; at <= 20; ++at) {
         for (int after : {0, 1, 7, 8, 9}) {
             const QString before(at, QLatin1Char('x'));
@@ -50,6 +53,11 @@ void TestValueFormat::sameWhereverItStands()
             const QString text = before + character + tail;
             QCOMPARE(ValueFormat::quotesOnly(text), plain);
             QCOMPARE(ValueFormat::printable(text), before + escaped + tail);
+            QByteArray bytes(text.size(), '\0');
+            QCOMPARE(ValueFormat::narrowPlain(text, bytes.data()), narrow);
+            if (narrow) {
+                QCOMPARE(bytes, text.toLatin1());
+            }
         }
     }
 }

@@ -195,10 +195,14 @@ int DeviceCommands::list(const QCommandLineParser &options, QString *error)
     served.erase(std::remove_if(served.begin(), served.end(), [&backends](const Device &device) { return !backends.serves(device.udi()); }),
                  served.end());
     m_kept->family.reset(new DeviceFamily(served));
-    m_kept->tree.reset(new DeviceTree(*m_kept->family, [&](const Device &device) {
-        return (type == DeviceInterface::Unknown || device.isDeviceInterface(type))
-            && (!predicate.isValid() || predicate.matches(device));
-    }));
+    std::function<bool(const Device &)> listed; // every device
+    if (type != DeviceInterface::Unknown || predicate.isValid()) {
+        listed = [&](const Device &device) {
+            return (type == DeviceInterface::Unknown || device.isDeviceInterface(type))
+                && (!predicate.isValid() || predicate.matches(device));
+        };
+    }
+    m_kept->tree.reset(new DeviceTree(*m_kept->family, listed));
     const DeviceTree &tree = *m_kept->tree;
     const bool flat = options.isSet(QStringLiteral("flat"));
     if (options.isSet(QStringLiteral("json"))) {

@@ -2,8 +2,42 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using namespace Hardel;
 using namespace Hardel::Tools;
+
+namespace
+{
+// a < b as QString orders them, code unit by code unit; eight units at a time while they
+// agree, since the UDIs of a listing share long beginnings.
+bool before(const QString &a, const QString &b)
+{
+    const int common = qMin(a.size(), b.size());
+    const ushort *x = reinterpret_cast<const ushort *>(a.constData());
+    const ushort *y = reinterpret_cast<const ushort *>(b.constData());
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 8 <= common; i += 8) {
+        const __m128i same = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(x + i)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(y + i)));
+        const int mask = _mm_movemask_epi8(same);
+        if (mask != 0xffff) {
+            i += __builtin_ctz(~mask) / 2;
+            return x[i] < y[i];
+        }
+    }
+#endif
+    for (; i < common; ++i) {
+        if (x[i] != y[i]) {
+            return x[i] < y[i];
+        }
+    }
+    return a.size() < b.size();
+}
+}
 
 DeviceFamily::DeviceFamily(const QList<Device> &devices)
     : m_devices(devices)
@@ -16,7 +50,7 @@ DeviceFamily::DeviceFamily(const QList<Device> &devices)
     bool ascending = true;
     for (const Device &device : devices) {
         udis.append(device.udi());
-        ascending = ascending && (udis.size() == 1 || udis.at(udis.size() - 2) < udis.last());
+        ascending = ascending && (udis.size() == 1 || before(udis.at(udis.size() - 2), udis.last()));
     }
     if (!ascending) {
         indexUdis(udis);
@@ -33,7 +67,6 @@ DeviceFamily::DeviceFamily(const QList<Device> &devices)
         }
     }
     const int count = m_devices.size();
-    m_children.resize(count);
     QVector<int> parentOf(count, -1);
     for (int n = 0; n < count; ++n) {
         const QString parentUdi = m_devices.at(n).parentUdi();
@@ -56,26 +89,30 @@ DeviceFamily::DeviceFamily(const QList<Device> &devices)
         }
         if (parent >= 0 && parent != n) {
             parentOf[n] = parent;
-            m_children[parent].append(n);
         }
     }
     m_udis = udis;
+    linkChildren(parentOf);
 
     // Reach everything from the true roots first; what stays unreached hangs on a loop. Its
-    // first device becomes a root, and the edge that closed the loop is dropped on the way.
+    // first device becomes a root, and the edge that closed the loop is dropped on the way:
+    // a device met again was reached as a root, so that edge is the one to its parent.
     QVector<bool> reached(count, false);
     QVector<int> stack;
+    m_parentsFirst.reserve(count);
     auto reach = [&](int root) {
         m_roots.append(root);
         reached[root] = true;
         stack.append(root);
         while (!stack.isEmpty()) {
             const int n = stack.takeLast();
-            QVector<int> &kids = m_children[n];
-            kids.erase(std::remove_if(kids.begin(), kids.end(), [&](int child) { return reached.at(child); }), kids.end());
-            for (int child : qAsConst(kids)) {
-                reached[child] = true;
-                stack.append(child);
+            m_parentsFirst.append(n);
+            for (int k = m_childStart.at(n); k < m_childStart.at(n + 1); ++k) {
+                const int child = m_children.at(k);
+                if (!reached.at(child)) {
+                    reached[child] = true;
+                    stack.append(child);
+                }
             }
         }
     };
@@ -84,9 +121,38 @@ DeviceFamily::DeviceFamily(const QList<Device> &devices)
             reach(n);
         }
     }
+    bool cut = false;
     for (int n = 0; n < count; ++n) {
         if (!reached.at(n)) {
             reach(n);
+            parentOf[n] = -1;
+            cut = true;
+        }
+    }
+    if (cut) {
+        linkChildren(parentOf);
+    }
+    m_parent.swap(parentOf);
+}
+
+void DeviceFamily::linkChildren(const QVector<int> &parentOf)
+{
+    // Counted into one array, so that each device's children keep the set's order.
+    const int count = parentOf.size();
+    m_childStart.fill(0, count + 1);
+    for (int n = 0; n < count; ++n) {
+        if (parentOf.at(n) >= 0) {
+            ++m_childStart[parentOf.at(n) + 1];
+        }
+    }
+    for (int n = 0; n < count; ++n) {
+        m_childStart[n + 1] += m_childStart.at(n);
+    }
+    m_children.resize(m_childStart.at(count));
+    QVector<int> next = m_childStart;
+    for (int n = 0; n < count; ++n) {
+        if (parentOf.at(n) >= 0) {
+            m_children[next[parentOf.at(n)]++] = n;
         }
     }
 }
@@ -95,22 +161,21 @@ void DeviceFamily::walk(const std::function<void(int node, int parent, int depth
 {
     struct Frame {
         int node;
-        int next; // the next child to visit
+        int next; // the next child to visit, in m_children
     };
     QVector<Frame> stack;
     for (int root : m_roots) {
         visit(root, -1, 0);
-        stack.append({root, 0});
+        stack.append({root, m_childStart.at(root)});
         while (!stack.isEmpty()) {
             Frame &top = stack.last();
-            const QVector<int> &kids = m_children.at(top.node);
-            if (top.next == kids.size()) {
+            if (top.next == m_childStart.at(top.node + 1)) {
                 stack.removeLast();
                 continue;
             }
-            const int child = kids.at(top.next++);
+            const int child = m_children.at(top.next++);
             visit(child, top.node, stack.size());
-            stack.append({child, 0});
+            stack.append({child, m_childStart.at(child)});
         }
     }
 }
@@ -148,7 +213,7 @@ QList<DeviceFamily::Descendant> DeviceFamily::descendants(const QString &udi) co
     for (int depth = 1; !level.isEmpty(); ++depth) {
         QVector<int> next;
         for (int n : qAsConst(level)) {
-            for (int child : m_children.at(n)) {
+            for (int child : children(n)) {
                 below.append({depth, child});
                 next.append(child);
             }

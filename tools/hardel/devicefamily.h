@@ -33,8 +33,23 @@ public:
     const Device &device(int node) const { return m_devices.at(node); }
     /// The node of @p udi, or -1.
     int indexOf(const QString &udi) const;
-    const QVector<int> &children(int node) const { return m_children.at(node); }
+    /// The nodes below @p node, in the set's order.
+    struct Children {
+        const int *first;
+        const int *last;
+        const int *begin() const { return first; }
+        const int *end() const { return last; }
+        int size() const { return int(last - first); }
+    };
+    Children children(int node) const
+    {
+        return {m_children.constData() + m_childStart.at(node), m_children.constData() + m_childStart.at(node + 1)};
+    }
     const QVector<int> &roots() const { return m_roots; }
+    /// The node above @p node in the tree the family forms, or -1 for a root.
+    int parent(int node) const { return m_parent.at(node); }
+    /// Every node once, each after its parent.
+    const QVector<int> &parentsFirst() const { return m_parentsFirst; }
 
     /**
      * Calls @p visit for every device once, depth first, parents before their children and
@@ -54,8 +69,13 @@ private:
     QVector<QString> m_udis;             // of m_devices
     mutable QHash<QString, int> m_index; // made when first needed
     void indexUdis(const QVector<QString> &udis) const;
-    QVector<QVector<int>> m_children;
+    // The children of node n are m_children[m_childStart[n]] up to m_children[m_childStart[n + 1]].
+    void linkChildren(const QVector<int> &parentOf);
+    QVector<int> m_childStart;
+    QVector<int> m_children;
+    QVector<int> m_parent;
     QVector<int> m_roots;
+    QVector<int> m_parentsFirst;
 };
 }
 }

@@ -4,11 +4,15 @@
 #include "jsonwriter.h"
 #include "valueformat.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QFileDevice>
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>
+#include <QtCore/QTextCodec>
 #include <QtCore/QTextStream>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Hardel;
 using namespace Hardel::Tools;
@@ -16,11 +20,6 @@ using namespace Hardel::Tools;
 namespace
 {
 const int columnCount = 5;
-
-QString cell(const QString &text)
-{
-    return text.isEmpty() ? QStringLiteral("-") : ValueFormat::printable(text);
-}
 
 struct Branches {
     QString middle, last, through, none, ellipsis;
@@ -51,35 +50,166 @@ void fitColumns(int widths[columnCount], const int minimum[columnCount], int wid
         }
     }
 }
+
+// Bytes appended through a pointer: the text listing adds a few bytes at a time, where a
+// QByteArray's own append costs more than the copy.
+struct Bytes {
+    QByteArray data;
+    int size = 0;
+
+    char *room(int n)
+    {
+        if (size + n > data.size()) {
+            data.resize(qMax(2 * data.size(), size + n + 4096));
+        }
+        return data.data() + size;
+    }
+    void append(const char *bytes, int n)
+    {
+        std::memcpy(room(n), bytes, size_t(n));
+        size += n;
+    }
+    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
+};
+
+// A cell of the text listing: its text as UTF-8 within the listing's bytes, and its width in
+// UTF-16 code units, which the columns count.
+struct Cell {
+    int begin;
+    int bytes;
+    int units;
+};
+
+// The text listing as UTF-8, handed to the stream's device in large blocks: converting a line
+// at a time through the stream cost more than reading the devices. A stream that writes no
+// UTF-8 to a device is given the text as text.
+class Utf8Output
+{
+public:
+    explicit Utf8Output(QTextStream &out)
+        : m_out(out)
+    {
+        const QTextCodec *codec = out.codec();
+        const bool utf8 = codec && codec->mibEnum() == 106 && !out.generateByteOrderMark();
+        m_device = utf8 ? out.device() : nullptr;
+    }
+    ~Utf8Output() { flush(); }
+
+    Bytes &block() { return m_block; }
+    void lineDone()
+    {
+        if (m_block.size >= blockSize) {
+            flush();
+        }
+    }
+    /// @p text as the stream's codec writes it, for text that may hold half a surrogate pair.
+    static QByteArray encoded(const QString &text)
+    {
+        static QTextCodec *const codec = QTextCodec::codecForMib(106);
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        return codec->fromUnicode(text.constData(), text.size(), &state);
+    }
+
+private:
+    void flush()
+    {
+        if (m_block.size == 0) {
+            return;
+        }
+        if (m_device) {
+            m_out.flush();
+            m_device->write(m_block.data.constData(), m_block.size);
+            // As the stream does: a file device keeps what it is given until flushed.
+            if (auto *file = qobject_cast<QFileDevice *>(m_device)) {
+                file->flush();
+            }
+        } else {
+            m_out << QString::fromUtf8(m_block.data.constData(), m_block.size);
+        }
+        m_block.size = 0;
+    }
+
+    static constexpr int blockSize = 1 << 16;
+    QTextStream &m_out;
+    QIODevice *m_device;
+    Bytes m_block;
+};
 }
 
 DeviceTree::DeviceTree(const DeviceFamily &family, const std::function<bool(const Device &)> &listed)
+    : m_family(family)
 {
-    // The family's walk visits parents first: each device learns its nearest listed ancestor
-    // from its parent, once.
-    QVector<int> nodeOf(family.size(), -1);    // family node -> listed node
-    QVector<int> ancestorOf(family.size(), -1); // family node -> nearest listed node at or above it
-    family.walk([&](int n, int parent, int) {
-        const int above = parent >= 0 ? ancestorOf.at(parent) : -1;
-        if (listed(family.device(n))) {
-            nodeOf[n] = m_nodes.size();
-            m_nodes.append({family.device(n), n, above >= 0 ? m_nodes.at(above).depth + 1 : 0, {}});
-            ancestorOf[n] = nodeOf.at(n);
-            if (above >= 0) {
-                m_nodes[above].children.append(nodeOf.at(n));
-            } else {
-                m_roots.append(nodeOf.at(n));
+    const int count = family.size();
+    if (!listed) {
+        // Every device: the family's own tree, in its order.
+        m_device.resize(count);
+        m_depth.resize(count);
+        m_childStart.resize(count + 1);
+        m_children.reserve(count);
+        m_childStart[0] = 0;
+        for (int n = 0; n < count; ++n) {
+            m_device[n] = n;
+            for (int child : family.children(n)) {
+                m_children.append(child);
             }
-        } else {
-            ancestorOf[n] = above;
+            m_childStart[n + 1] = m_children.size();
+            if (family.parent(n) < 0) {
+                m_roots.append(n);
+            }
         }
-    });
-    // Devices that reach their listed ancestor through different unlisted ones come in the
-    // walk's order; show them in the library's.
-    const auto byOrder = [this](int a, int b) { return m_nodes.at(a).order < m_nodes.at(b).order; };
-    std::sort(m_roots.begin(), m_roots.end(), byOrder);
-    for (Node &node : m_nodes) {
-        std::sort(node.children.begin(), node.children.end(), byOrder);
+        for (int n : family.parentsFirst()) {
+            const int parent = family.parent(n);
+            m_depth[n] = parent >= 0 ? m_depth.at(parent) + 1 : 0;
+        }
+        return;
+    }
+    // Parents first: each device learns its nearest listed ancestor from its parent, once.
+    QVector<int> ancestorOf(count, -1); // family node -> nearest listed family node at or above it
+    QVector<int> above(count, -2);      // listed family node -> its nearest listed ancestor or -1
+    QVector<int> depthOf(count, 0);
+    for (int n : family.parentsFirst()) {
+        const int parent = family.parent(n);
+        const int up = parent >= 0 ? ancestorOf.at(parent) : -1;
+        if (listed(family.device(n))) {
+            above[n] = up;
+            depthOf[n] = up >= 0 ? depthOf.at(up) + 1 : 0;
+            ancestorOf[n] = n;
+        } else {
+            ancestorOf[n] = up;
+        }
+    }
+    // Nodes in the family's order, so that children counted into place come in the library's
+    // order, even those that reach their listed ancestor through different unlisted ones.
+    QVector<int> nodeOf(count, -1);
+    m_device.reserve(count);
+    m_depth.reserve(count);
+    for (int n = 0; n < count; ++n) {
+        if (above.at(n) != -2) {
+            nodeOf[n] = m_device.size();
+            m_device.append(n);
+            m_depth.append(depthOf.at(n));
+        }
+    }
+    const int nodes = m_device.size();
+    m_childStart.fill(0, nodes + 1);
+    for (int k = 0; k < nodes; ++k) {
+        const int up = above.at(m_device.at(k));
+        if (up >= 0) {
+            ++m_childStart[nodeOf.at(up) + 1];
+        } else {
+            m_roots.append(k);
+        }
+    }
+    for (int k = 0; k < nodes; ++k) {
+        m_childStart[k + 1] += m_childStart.at(k);
+    }
+    m_children.resize(m_childStart.at(nodes));
+    QVector<int> next = m_childStart;
+    for (int k = 0; k < nodes; ++k) {
+        const int up = above.at(m_device.at(k));
+        if (up >= 0) {
+            m_children[next[nodeOf.at(up)]++] = k;
+        }
     }
 }
 
@@ -116,13 +246,8 @@ template<typename Enter, typename Leave>
 void DeviceTree::walk(bool flat, Enter enter, Leave leave) const
 {
     if (flat) {
-        // The library's order, not the tree's.
-        QVector<int> listing(m_nodes.size());
-        for (int n = 0; n < m_nodes.size(); ++n) {
-            listing[n] = n;
-        }
-        std::sort(listing.begin(), listing.end(), [this](int a, int b) { return m_nodes.at(a).order < m_nodes.at(b).order; });
-        for (int n : qAsConst(listing)) {
+        // The library's order, not the tree's: the nodes' own.
+        for (int n = 0; n < m_device.size(); ++n) {
             enter(n, true);
             leave(n);
         }
@@ -130,23 +255,23 @@ void DeviceTree::walk(bool flat, Enter enter, Leave leave) const
     }
     struct Frame {
         int node;
-        int next;
+        int next; // in m_children
     };
     QVector<Frame> stack;
     for (int root : m_roots) {
         enter(root, true);
-        stack.append({root, 0});
+        stack.append({root, m_childStart.at(root)});
         while (!stack.isEmpty()) {
             Frame &top = stack.last();
-            const QVector<int> &kids = m_nodes.at(top.node).children;
-            if (top.next == kids.size()) {
+            const int end = m_childStart.at(top.node + 1);
+            if (top.next == end) {
                 leave(top.node);
                 stack.removeLast();
                 continue;
             }
-            const int child = kids.at(top.next++);
-            enter(child, top.next == kids.size());
-            stack.append({child, 0});
+            const int child = m_children.at(top.next++);
+            enter(child, top.next == end);
+            stack.append({child, m_childStart.at(child)});
         }
     }
 }
@@ -156,25 +281,55 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
     const Branches &lines = branches(terminal.ascii);
     const QString headers[columnCount] = {QStringLiteral("UDI"), QStringLiteral("PRODUCT"), QStringLiteral("VENDOR"),
                                           QStringLiteral("ICON"), QStringLiteral("EMBLEMS")};
-    // The cells are read once; widths need every row before the first is written.
-    QVector<QString> cells(m_nodes.size() * columnCount);
+    // The cells are read once, into one text; widths need every row before the first is written.
+    Bytes text;
+    const int nodes = m_device.size();
+    QVector<Cell> cells((nodes + 1) * columnCount);
+    const auto add = [&text](const QString &value) {
+        const int begin = text.size;
+        if (ValueFormat::narrowPlain(value, text.room(value.size()))) {
+            text.size += value.size();
+            return Cell{begin, value.size(), value.size()};
+        }
+        const QString shown = ValueFormat::printable(value);
+        text.append(shown.toUtf8());
+        return Cell{begin, text.size - begin, shown.size()};
+    };
     int widths[columnCount];
     int minimum[columnCount];
     for (int c = 0; c < columnCount; ++c) {
+        cells[c] = add(headers[c]);
         widths[c] = headers[c].size();
         minimum[c] = qMax(4, headers[c].size());
     }
-    for (int n = 0; n < m_nodes.size(); ++n) {
-        const Device &d = m_nodes.at(n).device;
-        QString *row = cells.data() + n * columnCount;
-        row[0] = ValueFormat::printable(d.udi());
-        row[1] = cell(d.product());
-        row[2] = cell(d.vendor());
-        row[3] = cell(d.icon());
-        row[4] = cell(d.emblems().join(QLatin1Char(',')));
-        widths[0] = qMax(widths[0], (flat ? 0 : 2 * m_nodes.at(n).depth) + row[0].size());
+    const Cell none = add(QStringLiteral("-"));
+    const auto field = [&](const QString &value) { return value.isEmpty() ? none : add(value); };
+    // Icons and emblems are a few texts that the devices share: one the last device gave is
+    // not looked at again. Holding it keeps its characters from being reused for another.
+    struct Shared {
+        QString value;
+        Cell cell{-1, 0, 0};
+    };
+    const auto shared = [&](Shared &last, const QString &value) {
+        if (last.cell.begin < 0 || value.constData() != last.value.constData() || value.size() != last.value.size()) {
+            last.value = value;
+            last.cell = field(value);
+        }
+        return last.cell;
+    };
+    Shared icon, emblem;
+    for (int n = 0; n < nodes; ++n) {
+        const Device &d = device(n);
+        Cell *row = cells.data() + (n + 1) * columnCount;
+        row[0] = add(d.udi());
+        row[1] = field(d.product());
+        row[2] = field(d.vendor());
+        row[3] = shared(icon, d.icon());
+        const QStringList emblems = d.emblems();
+        row[4] = emblems.size() == 1 ? shared(emblem, emblems.constFirst()) : field(emblems.join(QLatin1Char(',')));
+        widths[0] = qMax(widths[0], (flat ? 0 : 2 * m_depth.at(n)) + row[0].units);
         for (int c = 1; c < columnCount; ++c) {
-            widths[c] = qMax(widths[c], row[c].size());
+            widths[c] = qMax(widths[c], row[c].units);
         }
     }
     if (terminal.width > 0) {
@@ -182,49 +337,86 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
         fitColumns(widths, minimum, terminal.width);
     }
 
-    // One line buffer for every row: resizing to nothing keeps its room.
-    QString line;
-    auto writeRow = [&](const QString &indent, const QString &branch, const QString *row) {
-        line.resize(0);
+    // "indent" is what the ancestors draw in front of the branch of the current device's
+    // children, in UTF-8; "pieces" says which piece of two characters each ancestor drew.
+    const QByteArray branchTexts[] = {lines.middle.toUtf8(), lines.last.toUtf8(), lines.through.toUtf8(), lines.none.toUtf8()};
+    enum { Middle, Last, Through, None };
+    Bytes indent;
+    QVector<int> pieces; // of indent: Through or None
+    Utf8Output output(out);
+    Bytes &block = output.block();
+    int blankRoom = 1; // the most blanks a row holds, and its line end
+    for (int c = 0; c + 1 < columnCount; ++c) {
+        blankRoom += widths[c] + 2;
+    }
+    // A row of the listing: @p branch is one of branchTexts, or -1 for a root.
+    const auto writeRow = [&](int branch, const Cell *row) {
+        const int lead = branch < 0 ? 0 : 2 * (pieces.size() + 1);
+        bool cut = lead + row[0].units > widths[0];
+        int room = blankRoom + (branch < 0 ? 0 : indent.size + branchTexts[branch].size());
         for (int c = 0; c < columnCount; ++c) {
-            const int size = (c == 0 ? indent.size() + branch.size() : 0) + row[c].size();
-            if (size > widths[c]) {
-                const QString text = c == 0 ? indent + branch + row[0] : row[c];
-                line += text.leftRef(qMax(0, widths[c] - lines.ellipsis.size())) + lines.ellipsis;
-            } else {
-                if (c == 0) {
-                    line += indent;
-                    line += branch;
+            cut = cut || row[c].units > widths[c];
+            room += row[c].bytes;
+        }
+        if (cut) {
+            room += 4 * columnCount; // a cut text is no longer than its whole but for the ellipsis
+        }
+        const char *cellText = text.data.constData();
+        char *const start = block.room(room);
+        char *end = start;
+        for (int c = 0; c < columnCount; ++c) {
+            const Cell &cell = row[c];
+            const int size = (c == 0 ? lead : 0) + cell.units;
+            if (cut && size > widths[c]) {
+                // Only where a terminal is narrow; as text, in the characters the columns count.
+                QString whole = QString::fromUtf8(cellText + cell.begin, cell.bytes);
+                if (c == 0 && branch >= 0) {
+                    whole.prepend(QString::fromUtf8(indent.data.constData(), indent.size) + QString::fromUtf8(branchTexts[branch]));
                 }
-                line += row[c];
+                const QByteArray shown = Utf8Output::encoded(whole.leftRef(qMax(0, widths[c] - lines.ellipsis.size())) + lines.ellipsis);
+                std::memcpy(end, shown.constData(), size_t(shown.size()));
+                end += shown.size();
+            } else {
+                if (c == 0 && branch >= 0) {
+                    std::memcpy(end, indent.data.constData(), size_t(indent.size));
+                    end += indent.size;
+                    std::memcpy(end, branchTexts[branch].constData(), size_t(branchTexts[branch].size()));
+                    end += branchTexts[branch].size();
+                }
+                std::memcpy(end, cellText + cell.begin, size_t(cell.bytes));
+                end += cell.bytes;
             }
             if (c + 1 < columnCount) {
-                line.resize(line.size() + widths[c] + 2 - qMin(size, widths[c]), QLatin1Char(' '));
+                const int blanks = widths[c] + 2 - qMin(size, widths[c]);
+                std::memset(end, ' ', size_t(blanks));
+                end += blanks;
             }
         }
-        int end = line.size();
-        while (end > 0 && line.at(end - 1) == QLatin1Char(' ')) {
+        // A blank is a byte of its own in UTF-8: trailing blank bytes are the trailing blanks.
+        while (end > start && end[-1] == ' ') {
             --end;
         }
-        out << line.leftRef(end) << '\n';
+        *end++ = '\n';
+        block.size += int(end - start);
+        output.lineDone();
     };
-    writeRow(QString(), QString(), headers);
+    writeRow(-1, cells.constData());
 
-    // "indent" is what the ancestors draw in front of the branch of the current device's children.
-    QString indent;
     walk(
         flat,
         [&](int n, bool last) {
-            const bool root = flat || m_nodes.at(n).depth == 0;
-            static const QString none;
-            writeRow(root ? none : indent, root ? none : (last ? lines.last : lines.middle), cells.constData() + n * columnCount);
-            if (!root) {
-                indent += last ? lines.none : lines.through;
+            const Cell *row = cells.constData() + (n + 1) * columnCount;
+            if (flat || m_depth.at(n) == 0) {
+                writeRow(-1, row);
+                return;
             }
+            writeRow(last ? Last : Middle, row);
+            pieces.append(last ? None : Through);
+            indent.append(branchTexts[pieces.last()]);
         },
         [&](int n) {
-            if (!flat && m_nodes.at(n).depth > 0) {
-                indent.chop(2);
+            if (!flat && m_depth.at(n) > 0) {
+                indent.size -= branchTexts[pieces.takeLast()].size();
             }
         });
 }
@@ -257,7 +449,7 @@ void DeviceTree::writeJson(JsonWriter &json, bool flat) const
         flat,
         [&](int n, bool) {
             json.beginObject();
-            writeIdentity(json, m_nodes.at(n).device);
+            writeIdentity(json, device(n));
             if (!flat) {
                 json.plainKey(QLatin1String("children"));
                 json.beginArray();

@@ -29,7 +29,8 @@ class JsonWriter;
 class DeviceTree
 {
 public:
-    /// The devices of @p family for which @p listed is true.
+    /// The devices of @p family for which @p listed is true; all of them without @p listed.
+    /// The tree reads the devices from @p family, which must outlive it.
     DeviceTree(const DeviceFamily &family, const std::function<bool(const Device &)> &listed);
 
     /// One line per device: UDI (indented under its parent), product, vendor, icon, emblems.
@@ -43,15 +44,16 @@ public:
     static void writeIdentity(JsonWriter &json, const Device &device);
 
 private:
-    struct Node {
-        Device device;
-        int order; ///< in the family: the library's listing order
-        int depth; ///< in the listed tree
-        QVector<int> children;
-    };
-    QVector<Node> m_nodes;
+    // The listed devices are numbered in the family's order, which is the library's; the
+    // children of node n are m_children[m_childStart[n]] up to m_children[m_childStart[n + 1]].
+    const DeviceFamily &m_family;
+    QVector<int> m_device; ///< node -> family node
+    QVector<int> m_depth;  ///< node -> depth in the listed tree
+    QVector<int> m_childStart;
+    QVector<int> m_children;
     QVector<int> m_roots;
 
+    const Device &device(int node) const { return m_family.device(m_device.at(node)); }
     template<typename Enter, typename Leave>
     void walk(bool flat, Enter enter, Leave leave) const;
 };

@@ -86,8 +86,9 @@ void appendEscaped(QString &result, char16_t c, bool quoted)
 namespace
 {
 // The length of the start of @p text that is printable ASCII other than @p special (and the
-// backslash): the common case, told without asking needsEscape() of every character.
-int plainAsciiPrefix(const QString &text, char16_t special)
+// backslash): the common case, told without asking needsEscape() of every character. With
+// @p narrowed, those characters are also written there, a byte each.
+int plainAsciiPrefix(const QString &text, char16_t special, char *narrowed = nullptr)
 {
     const QChar *chars = text.constData();
     int i = 0;
@@ -99,12 +100,40 @@ int plainAsciiPrefix(const QString &text, char16_t special)
     const __m128i tilde = _mm_set1_epi16(0x7e);
     const __m128i backslash = _mm_set1_epi16('\\');
     const __m128i other = _mm_set1_epi16(short(special));
+    const auto stops = [&](__m128i v) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, blank), _mm_cmpgt_epi16(v, tilde)),
+                            _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, other)));
+    };
+    const auto plain = [&](__m128i v) { return _mm_movemask_epi8(stops(v)) == 0; };
+    // Sixteen at a time while they last; the eight where one stops are looked at again below.
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i + 8));
+        if (_mm_movemask_epi8(_mm_or_si128(stops(low), stops(high))) != 0) {
+            break;
+        }
+        if (narrowed) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(narrowed + i), _mm_packus_epi16(low, high));
+        }
+    }
     for (; i + 8 <= text.size(); i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
-        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, blank), _mm_cmpgt_epi16(v, tilde)),
-                                          _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, other)));
-        if (_mm_movemask_epi8(stop) != 0) {
+        if (!plain(v)) {
             break;
+        }
+        if (narrowed) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(narrowed + i), _mm_packus_epi16(v, v));
+        }
+    }
+    // The rest of a text of eight characters or more as its last eight, when they are plain.
+    const int last = text.size() - 8;
+    if (i < text.size() && last >= 0 && last < i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + last));
+        if (plain(v)) {
+            if (narrowed) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(narrowed + last), _mm_packus_epi16(v, v));
+            }
+            return text.size();
         }
     }
 #endif
@@ -112,6 +141,9 @@ int plainAsciiPrefix(const QString &text, char16_t special)
         const char16_t c = chars[i].unicode();
         if (c < 0x20 || c >= 0x7f || c == '\\' || c == special) {
             break;
+        }
+        if (narrowed) {
+            narrowed[i] = char(c);
         }
         ++i;
     }
@@ -139,6 +171,11 @@ QString ValueFormat::printable(const QString &text)
         }
     }
     return result;
+}
+
+bool ValueFormat::narrowPlain(const QString &text, char *out)
+{
+    return plainAsciiPrefix(text, '\\', out) == text.size();
 }
 
 bool ValueFormat::quotesOnly(const QString &text)

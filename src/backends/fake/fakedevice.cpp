@@ -78,7 +78,17 @@ bool isTrue(const QString &text)
         return !text.isEmpty();
     }
     const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    return ascii ? text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 : QVariant(text).toBool();
+    if (!ascii) {
+        return QVariant(text).toBool();
+    }
+    // "false" in any case; the bit of the lower case maps no other ASCII character to these.
+    static const char word[] = "false";
+    for (int i = 0; i < 5; ++i) {
+        if ((text.at(i).unicode() | 0x20) != word[i]) {
+            return true;
+        }
+    }
+    return false;
 }
 }
 
@@ -317,14 +327,48 @@ QString FakeDevice::product() const
 
 QString FakeDevice::icon() const
 {
-    return Backends::Shared::DeviceIdentity::icon(!parentUdi().isEmpty(),
-                                                  [this](DeviceInterface::Type type) { return offersInterface(type); });
+    // The icon follows from the parent's presence and the interfaces, which follow from the
+    // "interfaces" text the device was made with. Devices of a kind share that text, and a
+    // listing asks them in turns of a few kinds: the icons of the last few texts are kept.
+    struct Known {
+        QString interfaces;
+        bool hasParent;
+        QString icon;
+    };
+    constexpr int kept = 8;
+    struct Recent {
+        Known known[kept];
+        int count = 0;
+        int next = 0;
+        int last = 0; // the one that answered last, asked first
+    };
+    thread_local Recent recent;
+    Recent &r = recent;
+    const bool hasParent = !parentUdi().isEmpty();
+    const QString &interfaces = d->interfaces;
+    const auto matches = [&](const Known &k) { return k.hasParent == hasParent && k.interfaces == interfaces; };
+    if (r.count > 0 && matches(r.known[r.last])) {
+        return r.known[r.last].icon;
+    }
+    const auto hit = std::find_if(r.known, r.known + r.count, matches);
+    if (hit != r.known + r.count) {
+        r.last = int(hit - r.known);
+        return hit->icon;
+    }
+    const QString icon = Backends::Shared::DeviceIdentity::icon(hasParent, [this](DeviceInterface::Type type) { return offersInterface(type); });
+    r.known[r.next] = {interfaces, hasParent, icon};
+    r.last = r.next;
+    r.next = (r.next + 1) % kept;
+    r.count = qMax(r.count, r.next == 0 ? kept : r.next);
+    return icon;
 }
 
 QStringList FakeDevice::emblems() const
 {
-    return Backends::Shared::DeviceIdentity::emblems(offersInterface(DeviceInterface::StorageAccess),
-                                                     d->truth(QStringLiteral("isMounted")));
+    if (!offersInterface(DeviceInterface::StorageAccess)) {
+        return Backends::Shared::DeviceIdentity::emblems(false, false);
+    }
+    return Backends::Shared::DeviceIdentity::emblems(true, d->truth(QStringLiteral("isMounted")));
 }
 
 QString FakeDevice::description() const

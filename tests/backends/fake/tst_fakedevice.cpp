@@ -38,6 +38,7 @@ private Q_SLOTS:
     void identity();
     void icon_data();
     void icon();
+    void iconsInTurns();
     void emblems_data();
     void emblems();
     void changeCodes();
@@ -176,6 +177,41 @@ void TestFakeDevice::icon()
     }
     FakeDevice device(udi, properties);
     QCOMPARE(device.icon(), icon);
+}
+
+void TestFakeDevice::iconsInTurns()
+{
+    // Icons are kept for the interface texts asked last: devices of more kinds than are kept,
+    // each text with and without a parent, asked in turns, still get their own icon.
+    const QList<QPair<QString, QString>> kinds = {
+        {QStringLiteral("OpticalDrive,StorageDrive,Block"), QStringLiteral("cdrom-unmount")},
+        {QStringLiteral("PortableMediaPlayer"), QStringLiteral("ipod-unmount")},
+        {QStringLiteral("Camera"), QStringLiteral("camera-unmount")},
+        {QStringLiteral("Processor"), QStringLiteral("cpu")},
+        {QStringLiteral("StorageDrive,Block"), QStringLiteral("hdd-unmount")},
+        {QStringLiteral("Block,StorageVolume"), QStringLiteral("blockdevice")},
+        {QStringLiteral("Block"), QStringLiteral("blockdevice")},
+        {QStringLiteral("Battery"), QStringLiteral("hwinfo")},
+        {QStringLiteral("StorageAccess"), QStringLiteral("hwinfo")},
+        {QString(), QStringLiteral("hwinfo")},
+    };
+    QList<QSharedPointer<FakeDevice>> devices;
+    QStringList icons;
+    for (const auto &kind : kinds) {
+        for (const bool hasParent : {true, false}) {
+            QMap<QString, QVariant> properties{{QStringLiteral("interfaces"), kind.first}};
+            if (hasParent) {
+                properties.insert(QStringLiteral("parent"), QStringLiteral("/org/brunto/hardel/fakehw/computer"));
+            }
+            devices << QSharedPointer<FakeDevice>::create(udi + QString::number(devices.size()), properties);
+            icons << (hasParent ? kind.second : QStringLiteral("system"));
+        }
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < devices.size(); ++n) {
+            QCOMPARE(devices.at(n)->icon(), icons.at(n));
+        }
+    }
 }
 
 void TestFakeDevice::emblems_data()

@@ -234,7 +234,7 @@ void TestFakeDeviceProperties::mountStateReadAsAVariant_data()
     QTest::addColumn<QByteArray>("value"); // UTF-8; null: the key is absent
 
     QTest::addRow("absent") << QByteArray();
-    for (const char *text : {"", "0", "1", "00", "false", "FALSE", "fAlSe", "true", "no", " false", "false ", "falsey", "x"}) {
+    for (const char *text : {"", "0", "1", "00", "false", "FALSE", "fAlSe", "true", "no", " false", "false ", "falsey", "x", "f@lse", "FALSe", "fa1se"}) {
         QTest::addRow("\"%s\"", text) << QByteArray(text);
     }
     QTest::addRow("long s, which folds to s but is lower case already") << QByteArray("fal\xc5\xbf" "e");
