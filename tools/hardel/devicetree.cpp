@@ -2,10 +2,10 @@
 
 #include "interfaceclasses.h"
 #include "jsonwriter.h"
+#include "utf8stream.h"
 #include "valueformat.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QFileDevice>
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QTextCodec>
@@ -87,11 +87,8 @@ class Utf8Output
 {
 public:
     explicit Utf8Output(QTextStream &out)
-        : m_out(out)
+        : m_stream(out)
     {
-        const QTextCodec *codec = out.codec();
-        const bool utf8 = codec && codec->mibEnum() == 106 && !out.generateByteOrderMark();
-        m_device = utf8 ? out.device() : nullptr;
     }
     ~Utf8Output() { flush(); }
 
@@ -113,25 +110,12 @@ public:
 private:
     void flush()
     {
-        if (m_block.size == 0) {
-            return;
-        }
-        if (m_device) {
-            m_out.flush();
-            m_device->write(m_block.data.constData(), m_block.size);
-            // As the stream does: a file device keeps what it is given until flushed.
-            if (auto *file = qobject_cast<QFileDevice *>(m_device)) {
-                file->flush();
-            }
-        } else {
-            m_out << QString::fromUtf8(m_block.data.constData(), m_block.size);
-        }
+        m_stream.write(m_block.data.constData(), m_block.size);
         m_block.size = 0;
     }
 
     static constexpr int blockSize = 1 << 16;
-    QTextStream &m_out;
-    QIODevice *m_device;
+    Utf8Stream m_stream;
     Bytes m_block;
 };
 }

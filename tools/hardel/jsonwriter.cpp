@@ -30,7 +30,7 @@ JsonWriter::~JsonWriter()
 
 void JsonWriter::flush()
 {
-    m_out << QStringView(m_buffer.constData(), m_used);
+    m_out.write(QStringView(m_buffer.constData(), m_used));
     m_used = 0;
 }
 

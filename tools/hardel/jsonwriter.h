@@ -1,6 +1,8 @@
 #ifndef HARDEL_TOOLS_JSONWRITER_H
 #define HARDEL_TOOLS_JSONWRITER_H
 
+#include "utf8stream.h"
+
 #include <QtCore/QJsonValue>
 #include <QtCore/QString>
 #include <QtCore/QVector>
@@ -45,7 +47,7 @@ private:
         bool object;
         bool empty;
     };
-    QTextStream &m_out;
+    Utf8Stream m_out;
     QString m_buffer; // written to m_out in large pieces and when the writer goes
     int m_used = 0;   // of m_buffer: the rest is room
     QVector<Level> m_levels;
