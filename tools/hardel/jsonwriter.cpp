@@ -7,6 +7,7 @@
 #include <QtCore/QTextStream>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 using namespace Hardel::Tools;
@@ -15,6 +16,13 @@ namespace
 {
 const int deepestIndent = 64;
 const int flushSize = 1 << 16;
+
+// The indentation of the deepest level, cut to any.
+const QByteArray &spaces()
+{
+    static const QByteArray text(4 * deepestIndent, ' ');
+    return text;
+}
 }
 
 JsonWriter::JsonWriter(QTextStream &out)
@@ -24,51 +32,49 @@ JsonWriter::JsonWriter(QTextStream &out)
 
 JsonWriter::~JsonWriter()
 {
-    put(QLatin1Char('\n'));
+    put('\n');
     flush();
 }
 
 void JsonWriter::flush()
 {
-    m_out.write(QStringView(m_buffer.constData(), m_used));
+    m_out.write(m_data, m_used);
     m_used = 0;
 }
 
-// The text goes into room made beforehand, the size kept apart: appending to a QString checks
-// its room and calls out for every piece, and a device's JSON is made of some fifty pieces.
-QChar *JsonWriter::room(int size)
+void JsonWriter::grow(int size)
 {
-    if (m_buffer.size() - m_used < size) {
-        m_buffer.resize(m_used + qMax(size, 2 * flushSize));
-    }
-    QChar *at = m_buffer.data() + m_used;
-    m_used += size;
-    return at;
+    m_buffer.resize(m_used + qMax(size, 2 * flushSize));
+    m_data = m_buffer.data();
 }
 
 void JsonWriter::put(QStringView text)
 {
-    std::copy(text.begin(), text.end(), room(int(text.size())));
+    // Whole, valid texts only (an unpaired surrogate is escaped before it gets here), so that
+    // converting piece by piece gives what converting the whole output would.
+    const QByteArray bytes = text.toUtf8();
+    put(QLatin1String(bytes.constData(), bytes.size()));
 }
 
 void JsonWriter::put(QLatin1String text)
 {
-    QChar *at = room(text.size());
-    for (const char c : text) {
-        *at++ = QLatin1Char(c);
-    }
+    std::memcpy(room(text.size()), text.data(), size_t(text.size()));
 }
 
-void JsonWriter::put(QLatin1Char c)
+void JsonWriter::put(char c)
 {
     *room(1) = c;
 }
 
 void JsonWriter::newLine(int level, bool comma)
 {
-    // A comma, the line feed and the indentation of any level, cut from one text.
-    static const QString breaks = QLatin1String(",\n") + QString(4 * deepestIndent, QLatin1Char(' '));
-    put(QStringView(breaks).mid(comma ? 0 : 1, (comma ? 2 : 1) + 4 * qMin(level, deepestIndent)));
+    const int indent = 4 * qMin(level, deepestIndent);
+    char *at = room((comma ? 2 : 1) + indent);
+    if (comma) {
+        *at++ = ',';
+    }
+    *at++ = '\n';
+    std::memcpy(at, spaces().constData(), size_t(indent));
 }
 
 void JsonWriter::beginItem()
@@ -92,7 +98,7 @@ void JsonWriter::beginItem()
 void JsonWriter::begin(bool object)
 {
     beginItem();
-    put(QLatin1Char(object ? '{' : '['));
+    put(object ? '{' : '[');
     m_levels.append({object, true});
 }
 
@@ -102,7 +108,7 @@ void JsonWriter::end()
     if (!level.empty) {
         newLine(m_levels.size(), false);
     }
-    put(QLatin1Char(level.object ? '}' : ']'));
+    put(level.object ? '}' : ']');
 }
 
 void JsonWriter::beginObject()
@@ -127,13 +133,22 @@ void JsonWriter::endArray()
 
 void JsonWriter::writeString(const QString &text)
 {
+    // Most texts are printable ASCII without quotes: their bytes are the characters, narrowed
+    // as they are looked at.
+    const int size = text.size() + 2;
+    char *at = room(size);
+    if (ValueFormat::narrowUnquoted(text, at + 1)) {
+        at[0] = '"';
+        at[size - 1] = '"';
+        return;
+    }
+    m_used -= size;
     if (ValueFormat::quotesOnly(text)) {
-        QChar *at = room(text.size() + 2);
-        *at++ = QLatin1Char('"');
-        at = std::copy(text.cbegin(), text.cend(), at);
-        *at = QLatin1Char('"');
+        put('"');
+        put(QStringView(text));
+        put('"');
     } else {
-        put(ValueFormat::quoted(text));
+        put(QStringView(ValueFormat::quoted(text)));
     }
 }
 
@@ -164,21 +179,20 @@ void JsonWriter::plainKey(QLatin1String name)
         beginItem();
     }
     const int lineSize = inObject ? (comma ? 2 : 1) + indent : 0;
-    QChar *at = room(lineSize + name.size() + 4);
+    char *at = room(lineSize + name.size() + 4);
     if (inObject) {
         if (comma) {
-            *at++ = QLatin1Char(',');
+            *at++ = ',';
         }
-        *at++ = QLatin1Char('\n');
-        at = std::fill_n(at, indent, QLatin1Char(' '));
+        *at++ = '\n';
+        std::memcpy(at, spaces().constData(), size_t(indent));
+        at += indent;
     }
-    *at++ = QLatin1Char('"');
-    for (const char c : name) {
-        *at++ = QLatin1Char(c);
-    }
-    *at++ = QLatin1Char('"');
-    *at++ = QLatin1Char(':');
-    *at = QLatin1Char(' ');
+    *at++ = '"';
+    at = std::copy(name.begin(), name.end(), at);
+    *at++ = '"';
+    *at++ = ':';
+    *at = ' ';
     m_afterKey = true;
 }
 

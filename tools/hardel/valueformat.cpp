@@ -178,6 +178,11 @@ bool ValueFormat::narrowPlain(const QString &text, char *out)
     return plainAsciiPrefix(text, '\\', out) == text.size();
 }
 
+bool ValueFormat::narrowUnquoted(const QString &text, char *out)
+{
+    return plainAsciiPrefix(text, '"', out) == text.size();
+}
+
 bool ValueFormat::quotesOnly(const QString &text)
 {
     for (int i = plainAsciiPrefix(text, '"'); i < text.size(); ++i) {

@@ -47,6 +47,9 @@ public:
     /// Whether @p text is printable ASCII that printable() keeps as it is (most texts), written
     /// to @p out a byte a character as far as it is; @p out has room for text.size() bytes.
     static bool narrowPlain(const QString &text, char *out);
+    /// Whether @p text is printable ASCII without quotes, which quoted() only puts between
+    /// quotes, written to @p out as narrowPlain() writes it.
+    static bool narrowUnquoted(const QString &text, char *out);
     /// Whether the code unit at @p i of @p text is one that printable() escapes (besides the
     /// backslash): C0 and C1 controls, DEL, line and paragraph separators, the bidirectional
     /// overrides and isolates, and halves of surrogate pairs standing alone.
