@@ -1205,7 +1205,8 @@ void registerBenchmarks()
                                  [args, status](benchmark::State &state) { toolCommand(state, args, status); })
                    ->Arg(100000)
                    ->Iterations(1)
-                   ->Repetitions(7),
+                   // Single pairs spread by a quarter either way on this VM: the median wants many.
+                   ->Repetitions(11),
                true);
     }
 }
