@@ -99,6 +99,50 @@ bool FakeDevice::Private::truth(const QString &key) const
 
 namespace
 {
+/**
+ * The answers for the last few keys asked, the one that answered last tried first. Devices of one
+ * kind share one "interfaces" text, and a listing asks them in turns of a few kinds: what follows
+ * from a text is kept for the last few texts rather than worked out for every device.
+ */
+template<typename Key, typename Value>
+class RecentAnswers
+{
+public:
+    template<typename Make>
+    Value answer(const Key &key, const Make &make)
+    {
+        if (m_count > 0 && m_slots[m_last].key == key) {
+            return m_slots[m_last].value;
+        }
+        for (int i = 0; i < m_count; ++i) {
+            if (m_slots[i].key == key) {
+                m_last = i;
+                return m_slots[i].value;
+            }
+        }
+        const Value value = make();
+        m_slots[m_next] = {key, value};
+        m_last = m_next;
+        m_next = (m_next + 1) % kept;
+        m_count = qMax(m_count, m_next == 0 ? kept : m_next);
+        return value;
+    }
+
+private:
+    static constexpr int kept = 8;
+    struct Slot {
+        Key key;
+        Value value;
+    };
+    Slot m_slots[kept];
+    int m_count = 0;
+    int m_next = 0;
+    int m_last = 0;
+};
+}
+
+namespace
+{
 const QMetaEnum &typeEnum()
 {
     static const QMetaEnum meta = QMetaEnum::fromType<DeviceInterface::Type>();
@@ -194,27 +238,8 @@ bool FakeDevice::Private::offers(DeviceInterface::Type type)
         return offeredNames().contains(DeviceInterface::typeToString(type));
     }
     if (!m_offersKnown) {
-        // Devices of one kind share one "interfaces" text, and a listing asks them in turns of a
-        // few kinds: the answers for the last few texts are kept rather than each text cut up.
-        struct Known {
-            QString interfaces;
-            OfferedKeys offered;
-        };
-        constexpr int kept = 8;
-        thread_local Known known[kept];
-        thread_local int knownCount = 0;
-        thread_local int nextSlot = 0;
-        const auto hit = std::find_if(known, known + knownCount,
-                                      [this](const Known &k) { return k.interfaces == interfaces; });
-        OfferedKeys offered;
-        if (hit != known + knownCount) {
-            offered = hit->offered;
-        } else {
-            offered = offeredKeysOf(offeredNames());
-            known[nextSlot] = {interfaces, offered};
-            nextSlot = (nextSlot + 1) % kept;
-            knownCount = qMax(knownCount, nextSlot == 0 ? kept : nextSlot);
-        }
+        thread_local RecentAnswers<QString, OfferedKeys> known;
+        const OfferedKeys offered = known.answer(interfaces, [this] { return offeredKeysOf(offeredNames()); });
         m_offeredKeys = offered.keys;
         m_offersUnnamed = offered.unnamed;
         m_offersKnown = true;
@@ -328,39 +353,12 @@ QString FakeDevice::product() const
 QString FakeDevice::icon() const
 {
     // The icon follows from the parent's presence and the interfaces, which follow from the
-    // "interfaces" text the device was made with. Devices of a kind share that text, and a
-    // listing asks them in turns of a few kinds: the icons of the last few texts are kept.
-    struct Known {
-        QString interfaces;
-        bool hasParent;
-        QString icon;
-    };
-    constexpr int kept = 8;
-    struct Recent {
-        Known known[kept];
-        int count = 0;
-        int next = 0;
-        int last = 0; // the one that answered last, asked first
-    };
-    thread_local Recent recent;
-    Recent &r = recent;
+    // "interfaces" text the device was made with.
+    thread_local RecentAnswers<QString, QString> icons[2]; // without a parent, with one
     const bool hasParent = !parentUdi().isEmpty();
-    const QString &interfaces = d->interfaces;
-    const auto matches = [&](const Known &k) { return k.hasParent == hasParent && k.interfaces == interfaces; };
-    if (r.count > 0 && matches(r.known[r.last])) {
-        return r.known[r.last].icon;
-    }
-    const auto hit = std::find_if(r.known, r.known + r.count, matches);
-    if (hit != r.known + r.count) {
-        r.last = int(hit - r.known);
-        return hit->icon;
-    }
-    const QString icon = Backends::Shared::DeviceIdentity::icon(hasParent, [this](DeviceInterface::Type type) { return offersInterface(type); });
-    r.known[r.next] = {interfaces, hasParent, icon};
-    r.last = r.next;
-    r.next = (r.next + 1) % kept;
-    r.count = qMax(r.count, r.next == 0 ? kept : r.next);
-    return icon;
+    return icons[hasParent].answer(d->interfaces, [&] {
+        return Backends::Shared::DeviceIdentity::icon(hasParent, [this](DeviceInterface::Type type) { return offersInterface(type); });
+    });
 }
 
 QStringList FakeDevice::emblems() const
