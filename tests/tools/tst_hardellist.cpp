@@ -62,6 +62,21 @@ QString onTerminal(const QStringList &arguments, int columns, const QProcessEnvi
     return run.exitCode == 0 ? QString::fromUtf8(run.out).remove(QLatin1Char('\r')) : QStringLiteral("exit code %1").arg(run.exitCode);
 }
 
+// The tool's run through a pipe (@p columns 0) or on a terminal of @p columns, where its exit code
+// shows in its output (see onTerminal()); @p skipped as onTerminal() sets it.
+HardelRun runListing(const QStringList &arguments, int columns, const QProcessEnvironment &environment, bool *skipped)
+{
+    *skipped = false;
+    if (columns == 0) {
+        return runHardel(arguments, QByteArray(), QString(), environment);
+    }
+    HardelRun run;
+    run.out = onTerminal(arguments, columns, environment, skipped);
+    run.finished = true;
+    run.exitCode = 0;
+    return run;
+}
+
 QJsonObject findDevice(const QJsonArray &devices, const QString &udi)
 {
     for (const QJsonValue &device : devices) {
@@ -563,18 +578,13 @@ void TestHardelList::terminalOutput()
     QProcessEnvironment environment = hardelEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), locale);
     const QStringList arguments = QStringList{QStringLiteral("-m"), testMachine(), QStringLiteral("list")} + options;
-    QString out;
-    if (columns == 0) {
-        const HardelRun run = runHardel(arguments, QByteArray(), QString(), environment);
-        QCOMPARE(run.exitCode, 0);
-        out = run.out;
-    } else {
-        bool skipped = false;
-        out = onTerminal(arguments, columns, environment, &skipped);
-        if (skipped) {
-            QSKIP("script(1) is not installed: no terminal to give the tool");
-        }
+    bool skipped = false;
+    const HardelRun run = runListing(arguments, columns, environment, &skipped);
+    if (skipped) {
+        QSKIP("script(1) is not installed: no terminal to give the tool");
     }
+    QCOMPARE(run.exitCode, 0);
+    const QString &out = run.out;
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 9);
     QVERIFY2(lines.at(5).startsWith(branch + udi("storage_disk").left(10)), qPrintable(out));
@@ -673,20 +683,14 @@ void TestHardelList::textOfEveryKind()
     QProcessEnvironment environment = hardelEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     const QStringList arguments = QStringList{QStringLiteral("-m"), file, QStringLiteral("list")} + options;
-    QString out;
-    if (columns == 0) {
-        const HardelRun run = runHardel(arguments, QByteArray(), QString(), environment);
-        QCOMPARE(run.err, QString());
-        QCOMPARE(run.exitCode, 0);
-        out = run.out;
-    } else {
-        bool skipped = false;
-        out = onTerminal(arguments, columns, environment, &skipped);
-        if (skipped) {
-            QSKIP("script(1) is not installed: no terminal to give the tool");
-        }
+    bool skipped = false;
+    const HardelRun run = runListing(arguments, columns, environment, &skipped);
+    if (skipped) {
+        QSKIP("script(1) is not installed: no terminal to give the tool");
     }
-    QCOMPARE(out, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 QTEST_GUILESS_MAIN(TestHardelList)
