@@ -1,4 +1,5 @@
-// Output written as UTF-8 straight to a stream's device against the stream's own conversion.
+// Output made as UTF-8 and written straight to a stream's device, against the stream's own
+// conversion.
 
 #include "jsonwriter.h"
 #include "utf8stream.h"
@@ -24,13 +25,12 @@ void TestUtf8Stream::sameAsTheStream_data()
     QTest::addColumn<QStringList>("pieces");
     QTest::addColumn<bool>("byteOrderMark");
 
-    const QString pair = QString::fromUtf8("😀");
     QTest::addRow("ASCII") << QStringList{QStringLiteral("one"), QStringLiteral(" two")} << false;
-    QTest::addRow("beyond ASCII") << QStringList{QString::fromUtf8("Café "), QString::fromUtf8("日本語"), pair} << false;
-    // The stream joins a pair cut by two writes; so must the direct path.
-    QTest::addRow("pair cut by two writes") << QStringList{QStringLiteral("a") + pair.at(0), pair.at(1) + QStringLiteral("b")}
-                                            << false;
-    QTest::addRow("lone half") << QStringList{QStringLiteral("x") + pair.at(1) + QStringLiteral("y")} << false;
+    QTest::addRow("beyond ASCII") << QStringList{QString::fromUtf8("Café "), QString::fromUtf8("日本語"), QString::fromUtf8("😀")}
+                                  << false;
+    // More than one large piece: written as they fill, between what the stream is given.
+    QTest::addRow("several large pieces") << QStringList(QVector<QString>(3000, QString::fromUtf8("a line of forty bytes, é and 😀 too\n")).toList())
+                                          << false;
     QTest::addRow("empty piece") << QStringList{QString(), QStringLiteral("z")} << false;
     // With a byte-order mark the stream writes, the bytes go through the stream.
     QTest::addRow("byte-order mark") << QStringList{QString::fromUtf8("é")} << true;
@@ -58,11 +58,10 @@ void TestUtf8Stream::sameAsTheStream()
         Utf8Stream out(viaUtf8);
         QCOMPARE(out.isDirect(), !byteOrderMark);
         for (const QString &piece : qAsConst(pieces)) {
-            out.write(QStringView(piece));
+            out.block().append(piece.toUtf8());
+            out.pieceDone();
             viaStream << piece;
         }
-        out.write("|bytes", 6);
-        viaStream << QStringLiteral("|bytes");
     }
     viaUtf8 << QStringLiteral(" after");
     viaStream << QStringLiteral(" after");

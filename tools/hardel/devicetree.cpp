@@ -8,7 +8,6 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QJsonArray>
-#include <QtCore/QTextCodec>
 #include <QtCore/QTextStream>
 
 #include <algorithm>
@@ -51,27 +50,6 @@ void fitColumns(int widths[columnCount], const int minimum[columnCount], int wid
     }
 }
 
-// Bytes appended through a pointer: the text listing adds a few bytes at a time, where a
-// QByteArray's own append costs more than the copy.
-struct Bytes {
-    QByteArray data;
-    int size = 0;
-
-    char *room(int n)
-    {
-        if (size + n > data.size()) {
-            data.resize(qMax(2 * data.size(), size + n + 4096));
-        }
-        return data.data() + size;
-    }
-    void append(const char *bytes, int n)
-    {
-        std::memcpy(room(n), bytes, size_t(n));
-        size += n;
-    }
-    void append(const QByteArray &bytes) { append(bytes.constData(), bytes.size()); }
-};
-
 // A cell of the text listing: its text as UTF-8 within the listing's bytes, and its width in
 // UTF-16 code units, which the columns count.
 struct Cell {
@@ -80,44 +58,6 @@ struct Cell {
     int units;
 };
 
-// The text listing as UTF-8, handed to the stream's device in large blocks: converting a line
-// at a time through the stream cost more than reading the devices. A stream that writes no
-// UTF-8 to a device is given the text as text.
-class Utf8Output
-{
-public:
-    explicit Utf8Output(QTextStream &out)
-        : m_stream(out)
-    {
-    }
-    ~Utf8Output() { flush(); }
-
-    Bytes &block() { return m_block; }
-    void lineDone()
-    {
-        if (m_block.size >= blockSize) {
-            flush();
-        }
-    }
-    /// @p text as the stream's codec writes it, for text that may hold half a surrogate pair.
-    static QByteArray encoded(const QString &text)
-    {
-        static QTextCodec *const codec = QTextCodec::codecForMib(106);
-        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-        return codec->fromUnicode(text.constData(), text.size(), &state);
-    }
-
-private:
-    void flush()
-    {
-        m_stream.write(m_block.data.constData(), m_block.size);
-        m_block.size = 0;
-    }
-
-    static constexpr int blockSize = 1 << 16;
-    Utf8Stream m_stream;
-    Bytes m_block;
-};
 }
 
 DeviceTree::DeviceTree(const DeviceFamily &family, const std::function<bool(const Device &)> &listed)
@@ -266,7 +206,7 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
     const QString headers[columnCount] = {QStringLiteral("UDI"), QStringLiteral("PRODUCT"), QStringLiteral("VENDOR"),
                                           QStringLiteral("ICON"), QStringLiteral("EMBLEMS")};
     // The cells are read once, into one text; widths need every row before the first is written.
-    Bytes text;
+    Utf8Bytes text;
     const int nodes = m_device.size();
     QVector<Cell> cells((nodes + 1) * columnCount);
     const auto add = [&text](const QString &value) {
@@ -325,10 +265,11 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
     // children, in UTF-8; "pieces" says which piece of two characters each ancestor drew.
     const QByteArray branchTexts[] = {lines.middle.toUtf8(), lines.last.toUtf8(), lines.through.toUtf8(), lines.none.toUtf8()};
     enum { Middle, Last, Through, None };
-    Bytes indent;
+    Utf8Bytes indent;
     QVector<int> pieces; // of indent: Through or None
-    Utf8Output output(out);
-    Bytes &block = output.block();
+    // Converting a line at a time through the stream cost more than reading the devices.
+    Utf8Stream output(out);
+    Utf8Bytes &block = output.block();
     int blankRoom = 1; // the most blanks a row holds, and its line end
     for (int c = 0; c + 1 < columnCount; ++c) {
         blankRoom += widths[c] + 2;
@@ -357,7 +298,7 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
                 if (c == 0 && branch >= 0) {
                     whole.prepend(QString::fromUtf8(indent.data.constData(), indent.size) + QString::fromUtf8(branchTexts[branch]));
                 }
-                const QByteArray shown = Utf8Output::encoded(whole.leftRef(qMax(0, widths[c] - lines.ellipsis.size())) + lines.ellipsis);
+                const QByteArray shown = Utf8Stream::encoded(whole.leftRef(qMax(0, widths[c] - lines.ellipsis.size())) + lines.ellipsis);
                 std::memcpy(end, shown.constData(), size_t(shown.size()));
                 end += shown.size();
             } else {
@@ -382,7 +323,7 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
         }
         *end++ = '\n';
         block.size += int(end - start);
-        output.lineDone();
+        output.pieceDone();
     };
     writeRow(-1, cells.constData());
 

@@ -15,7 +15,6 @@ using namespace Hardel::Tools;
 namespace
 {
 const int deepestIndent = 64;
-const int flushSize = 1 << 16;
 
 // The indentation of the deepest level, cut to any.
 const QByteArray &spaces()
@@ -33,19 +32,6 @@ JsonWriter::JsonWriter(QTextStream &out)
 JsonWriter::~JsonWriter()
 {
     put('\n');
-    flush();
-}
-
-void JsonWriter::flush()
-{
-    m_out.write(m_data, m_used);
-    m_used = 0;
-}
-
-void JsonWriter::grow(int size)
-{
-    m_buffer.resize(m_used + qMax(size, 2 * flushSize));
-    m_data = m_buffer.data();
 }
 
 void JsonWriter::put(QStringView text)
@@ -87,9 +73,7 @@ void JsonWriter::beginItem()
         return;
     }
     // Each item starts here: the text so far goes out in large pieces, not a stream call per token.
-    if (m_used >= flushSize) {
-        flush();
-    }
+    m_out.pieceDone();
     Level &level = m_levels.last();
     newLine(m_levels.size(), !level.empty);
     level.empty = false;
@@ -142,7 +126,7 @@ void JsonWriter::writeString(const QString &text)
         at[size - 1] = '"';
         return;
     }
-    m_used -= size;
+    m_out.block().size -= size;
     if (ValueFormat::quotesOnly(text)) {
         put('"');
         put(QStringView(text));
@@ -165,8 +149,8 @@ void JsonWriter::plainKey(QLatin1String name)
     // A key of an object, as beginItem() would start it: the comma, the line, the indentation,
     // the key and what follows it written into one room.
     const bool inObject = !m_afterKey && !m_levels.isEmpty();
-    if (inObject && m_used >= flushSize) {
-        flush();
+    if (inObject) {
+        m_out.pieceDone();
     }
     int indent = 0;
     bool comma = false;

@@ -3,7 +3,6 @@
 
 #include "utf8stream.h"
 
-#include <QtCore/QByteArray>
 #include <QtCore/QJsonValue>
 #include <QtCore/QString>
 #include <QtCore/QVector>
@@ -49,9 +48,6 @@ private:
         bool empty;
     };
     Utf8Stream m_out;
-    QByteArray m_buffer; // UTF-8, written to m_out in large pieces and when the writer goes
-    char *m_data = nullptr; // m_buffer's, held since it is never shared
-    int m_used = 0;   // of m_buffer: the rest is room
     QVector<Level> m_levels;
     bool m_afterKey = false;
 
@@ -59,23 +55,19 @@ private:
     void begin(bool object);
     void end();
     void newLine(int level, bool comma);
-    // The text goes into room made beforehand, the size kept apart: appending to a buffer checks
-    // its room and calls out for every piece, and a device's JSON is made of some fifty pieces.
+    // The text goes into room made beforehand: appending checks its room and calls out for
+    // every piece, and a device's JSON is made of some fifty pieces.
     char *room(int size)
     {
-        if (Q_UNLIKELY(m_buffer.size() - m_used < size)) {
-            grow(size);
-        }
-        char *at = m_data + m_used;
-        m_used += size;
+        Utf8Bytes &block = m_out.block();
+        char *at = block.room(size);
+        block.size += size;
         return at;
     }
-    void grow(int size);
     void put(QStringView text);
     void put(QLatin1String text);
     void put(char c);
     void writeString(const QString &text);
-    void flush();
 };
 }
 }

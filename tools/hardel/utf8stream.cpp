@@ -1,12 +1,24 @@
 #include "utf8stream.h"
 
-#include <QtCore/QByteArray>
 #include <QtCore/QFileDevice>
-#include <QtCore/QString>
 #include <QtCore/QTextCodec>
 #include <QtCore/QTextStream>
 
+#include <cstring>
+
 using namespace Hardel::Tools;
+
+void Utf8Bytes::grow(int n)
+{
+    data.resize(qMax(2 * data.size(), size + n + 4096));
+    m_begin = data.data();
+}
+
+void Utf8Bytes::append(const char *bytes, int n)
+{
+    std::memcpy(room(n), bytes, size_t(n));
+    size += n;
+}
 
 Utf8Stream::Utf8Stream(QTextStream &out)
     : m_out(out)
@@ -16,30 +28,32 @@ Utf8Stream::Utf8Stream(QTextStream &out)
     m_device = utf8 ? out.device() : nullptr;
 }
 
-void Utf8Stream::write(const char *bytes, int size)
+Utf8Stream::~Utf8Stream()
 {
-    if (size == 0) {
-        return;
-    }
-    if (!m_device) {
-        m_out << QString::fromUtf8(bytes, size);
-        return;
-    }
-    m_out.flush();
-    m_device->write(bytes, size);
-    // As the stream does: a file device keeps what it is given until flushed.
-    if (auto *file = qobject_cast<QFileDevice *>(m_device)) {
-        file->flush();
-    }
+    flush();
 }
 
-void Utf8Stream::write(QStringView text)
+QByteArray Utf8Stream::encoded(const QString &text)
 {
-    if (!m_device) {
-        m_out << text;
+    static QTextCodec *const codec = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->fromUnicode(text.constData(), text.size(), &state);
+}
+
+void Utf8Stream::flush()
+{
+    if (m_block.size == 0) {
         return;
     }
-    static QTextCodec *const codec = QTextCodec::codecForMib(106);
-    const QByteArray bytes = codec->fromUnicode(text.data(), int(text.size()), &m_state);
-    write(bytes.constData(), bytes.size());
+    if (!m_device) {
+        m_out << QString::fromUtf8(m_block.data.constData(), m_block.size);
+    } else {
+        m_out.flush();
+        m_device->write(m_block.data.constData(), m_block.size);
+        // As the stream does: a file device keeps what it is given until flushed.
+        if (auto *file = qobject_cast<QFileDevice *>(m_device)) {
+            file->flush();
+        }
+    }
+    m_block.size = 0;
 }
