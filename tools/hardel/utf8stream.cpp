@@ -16,6 +16,9 @@ void Utf8Bytes::grow(int n)
 
 void Utf8Bytes::append(const char *bytes, int n)
 {
+    if (n == 0) {
+        return; // no room to be had yet, and memcpy takes no null pointer even for nothing
+    }
     std::memcpy(room(n), bytes, size_t(n));
     size += n;
 }
