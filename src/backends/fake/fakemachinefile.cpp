@@ -20,6 +20,7 @@
 #include <deque>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -332,6 +333,7 @@ void FakeMachineFile::Visitor::ignoredElement(const QString &, int, const QStrin
 struct FakeMachineFile::Source {
     const QByteArray *content = nullptr;
     QIODevice *device = nullptr;
+    qint64 deviceOffset = 0; // where the device's first byte would stand in the file
     bool needsContent = false;
     bool tooLarge = false;
     // Read in a second thread for a visitor that wants positions: where each start tag ends
@@ -808,7 +810,7 @@ constexpr qint64 threadedFrom = 256 << 10;
 
 bool readsInSecondThread(FakeMachineFile::Reading reading, qint64 size)
 {
-    return reading == FakeMachineFile::Reading::InSecondThread
+    return reading == FakeMachineFile::Reading::InSecondThread || reading == FakeMachineFile::Reading::InPieces
         || (reading == FakeMachineFile::Reading::Automatic && size >= threadedFrom && std::thread::hardware_concurrency() > 1);
 }
 
@@ -910,12 +912,23 @@ bool readInSecondThread(const Produce &produce, const Consume &consume, bool *st
     return accepted;
 }
 
+// Thrown through the reader when no one takes its batches any more.
+struct ReadingCancelled {
+};
+
 // Records what the reader finds into batches, and hands each full one over.
 class RecordingSink : public FakeMachineFile::PropertySink
 {
 public:
+    // Hands a full batch on; false when the taker has gone.
+    using Give = std::function<bool(ReadBatch &&batch)>;
+
+    explicit RecordingSink(Give give)
+        : m_give(std::move(give))
+    {
+    }
     explicit RecordingSink(Handover<ReadBatch> &handover)
-        : m_handover(handover)
+        : m_give([&handover](ReadBatch &&batch) { return handover.give(std::move(batch)); })
     {
     }
     void beginValue(QStringRef key) override
@@ -939,20 +952,256 @@ public:
     }
     void handOver()
     {
-        if (!m_batch.devices.empty() && m_taken) {
-            m_taken = m_handover.give(std::move(m_batch));
+        if (!m_batch.devices.empty() && !m_give(std::move(m_batch))) {
+            throw ReadingCancelled(); // the taker has gone: stop reading
         }
         m_batch = ReadBatch();
         m_entriesBefore = 0;
     }
 
 private:
-    Handover<ReadBatch> &m_handover;
+    const Give m_give;
     ReadBatch m_batch;
     size_t m_entriesBefore = 0;
-    bool m_taken = true;
 };
 
+
+// ---------------------------------------------------------------------------------------------
+// Reading a large file in pieces
+//
+// The stream reader tokenises one character after another, so a large file is cut into pieces,
+// each tokenised in a thread of its own. A piece after the first starts at a "<device" tag and is
+// read inside a start tag of the document element's name; a piece before the last ends with the
+// end tag of that name. Given the state the whole reading has at its start, a piece reads as the
+// whole reading would there; and the state is right when the piece before was accepted with its
+// end tag added, since that end tag is only accepted where the document element's content is
+// at its top level. So each piece is trusted once the one before it is; a piece that is refused
+// is read again from its start on to the end of the file, in the calling thread, its devices
+// already taken passed over: what reaches the visitor is what the whole reading gives.
+// Only files with nothing the pieces would need from the head: UTF-8, XML 1.0, no DTD.
+
+// Bytes [begin, end) of an open file (to its end when end is negative) between @p before and
+// @p after. Read with pread(), so that threads read their pieces of one descriptor at once.
+class FilePiece : public QIODevice
+{
+public:
+    FilePiece(int fd, qint64 begin, qint64 end, const QByteArray &before, const QByteArray &after)
+        : m_fd(fd)
+        , m_at(begin)
+        , m_end(end)
+        , m_before(before)
+        , m_after(after)
+    {
+    }
+    bool isSequential() const override { return true; }
+    // Where the piece's first byte, its start tag included, would stand in the file.
+    qint64 fileOffset() const { return m_at - m_before.size(); }
+    int failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_beforeGiven < m_before.size()) {
+            return copy(m_before, &m_beforeGiven, data, maxSize);
+        }
+        if (!m_fileDone) {
+            const qint64 wanted = m_end < 0 ? maxSize : qMin(maxSize, m_end - m_at);
+            ssize_t got = 0;
+            if (wanted > 0) {
+                do {
+                    got = ::pread(m_fd, data, size_t(wanted), m_at);
+                } while (got < 0 && errno == EINTR);
+            }
+            if (got < 0) {
+                m_failure = errno;
+                return -1;
+            }
+            if (got > 0) {
+                m_at += got;
+                return got;
+            }
+            m_fileDone = true;
+        }
+        return copy(m_after, &m_afterGiven, data, maxSize);
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    static qint64 copy(const QByteArray &bytes, int *given, char *data, qint64 maxSize)
+    {
+        const int n = int(qMin(maxSize, qint64(bytes.size() - *given)));
+        std::memcpy(data, bytes.constData() + *given, size_t(n));
+        *given += n;
+        return n;
+    }
+
+    const int m_fd;
+    qint64 m_at;
+    const qint64 m_end;
+    const QByteArray m_before;
+    const QByteArray m_after;
+    int m_beforeGiven = 0;
+    int m_afterGiven = 0;
+    bool m_fileDone = false;
+    int m_failure = 0;
+};
+
+// Where the pieces of a file start, and the document element's name.
+struct PiecePlan {
+    std::vector<qint64> starts; // the first is 0
+    QByteArray rootName;
+};
+
+// The most pieces worth reading: the calling thread builds the devices, about as fast as three
+// tokenising threads read.
+constexpr int mostPieces = 4;
+// Below this a piece costs more to start and check than its thread gains.
+constexpr qint64 bytesPerPiece = qint64(4) << 20;
+
+int piecesFor(FakeMachineFile::Reading reading, qint64 size)
+{
+    if (reading == FakeMachineFile::Reading::InPieces) {
+        return mostPieces;
+    }
+    if (reading != FakeMachineFile::Reading::Automatic) {
+        return 1;
+    }
+    const int processors = int(std::thread::hardware_concurrency());
+    return int(qBound(qint64(1), qMin(size / bytesPerPiece, qint64(processors - 1)), qint64(mostPieces)));
+}
+
+ssize_t readAt(int fd, char *data, size_t size, qint64 at)
+{
+    ssize_t got;
+    do {
+        got = ::pread(fd, data, size, at);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// The byte just past the first @p units UTF-16 units of the UTF-8 text @p bytes (a byte-order
+// mark, which the reader does not count, passed over).
+qint64 utf8BytesOf(const QByteArray &bytes, qint64 units)
+{
+    qint64 at = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    for (; at < bytes.size() && units > 0; ++at) {
+        const uchar c = uchar(bytes.at(int(at)));
+        if ((c & 0xc0) != 0x80) {
+            units -= c >= 0xf0 ? 2 : 1;
+        }
+    }
+    return at;
+}
+
+// Plans @p pieces pieces for the file @p fd of @p size bytes: fewer, or one, when the head
+// needs more than the document element's name or no device tag stands where a piece would start.
+PiecePlan planPieces(int fd, qint64 size, int pieces)
+{
+    PiecePlan plan;
+    plan.starts.push_back(0);
+    if (pieces < 2) {
+        return plan;
+    }
+    QByteArray head(int(qMin(size, qint64(64) << 10)), Qt::Uninitialized);
+    const ssize_t got = readAt(fd, head.data(), size_t(head.size()), 0);
+    if (got < 4) {
+        return plan;
+    }
+    head.resize(int(got));
+    // UTF-16 and UTF-32 show a NUL among the first bytes, or a byte-order mark of their own.
+    if (head.left(4).contains('\0') || head.startsWith("\xfe\xff") || head.startsWith("\xff\xfe")) {
+        return plan;
+    }
+    QXmlStreamReader reader(head);
+    reader.setNamespaceProcessing(false);
+    qint64 rootEnd = -1;
+    while (!reader.atEnd() && rootEnd < 0) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            if ((!reader.documentVersion().isEmpty() && reader.documentVersion() != QLatin1String("1.0"))
+                || (!reader.documentEncoding().isEmpty() && reader.documentEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)) {
+                return plan;
+            }
+            break;
+        case QXmlStreamReader::DTD:
+            return plan;
+        case QXmlStreamReader::StartElement:
+            plan.rootName = reader.qualifiedName().toUtf8();
+            rootEnd = utf8BytesOf(head, reader.characterOffset());
+            break;
+        default:
+            break;
+        }
+    }
+    if (rootEnd < 0) {
+        return plan;
+    }
+    static const QByteArray tag = "<device";
+    QByteArray window(64 << 10, Qt::Uninitialized);
+    for (int k = 1; k < pieces; ++k) {
+        const qint64 from = qMax(size * k / pieces, qMax(rootEnd, plan.starts.back() + 1));
+        const ssize_t n = readAt(fd, window.data(), size_t(window.size()), from);
+        if (n <= 0) {
+            break;
+        }
+        const QByteArray seen = QByteArray::fromRawData(window.constData(), int(n));
+        for (int at = seen.indexOf(tag); at >= 0; at = seen.indexOf(tag, at + 1)) {
+            if (at + tag.size() < seen.size() && std::strchr(" \t\r\n/>", seen.at(at + tag.size()))) {
+                plan.starts.push_back(from + at);
+                break;
+            }
+        }
+    }
+    if (plan.starts.size() < 2) {
+        plan.rootName.clear();
+    }
+    return plan;
+}
+
+// Hands on what the reader finds, once the first @p passed devices (those an earlier reading
+// handed on already) have gone by.
+class PassingSink : public FakeMachineFile::PropertySink
+{
+public:
+    PassingSink(FakeMachineFile::PropertySink &sink, size_t passed)
+        : m_sink(sink)
+        , m_passed(passed)
+    {
+    }
+    void beginValue(QStringRef key) override
+    {
+        if (m_passed == 0) {
+            m_sink.beginValue(key);
+        }
+        m_given = true;
+    }
+    void append(QStringRef text) override
+    {
+        if (m_passed == 0) {
+            m_sink.append(text);
+        }
+    }
+    void endValue() override
+    {
+        if (m_passed == 0) {
+            m_sink.endValue();
+        }
+    }
+    void deviceEnds(const QString &udi) override
+    {
+        if (m_passed == 0) {
+            m_sink.deviceEnds(udi);
+        } else if (m_given) {
+            --m_passed; // a device element without properties was never handed on
+        }
+        m_given = false;
+    }
+
+private:
+    FakeMachineFile::PropertySink &m_sink;
+    size_t m_passed;
+    bool m_given = false;
+};
 }
 
 namespace
@@ -1414,7 +1663,12 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     // The reader works in its own thread on plain data only; the devices are made here, where
     // their objects belong, while it reads on.
     bool started = false;
-    if (threaded) {
+    const int pieces = threaded && size <= maximumFileSize ? piecesFor(reading, size) : 1;
+    const PiecePlan plan = planPieces(fd, size, pieces);
+    if (plan.starts.size() > 1) {
+        accepted = readPieces(fd, plan.starts, plan.rootName, visit, source, &started);
+    }
+    if (threaded && !started) {
         accepted = readInSecondThread<ReadBatch>(
             [&](Handover<ReadBatch> &handover) {
                 RecordingSink recording(handover);
@@ -1446,6 +1700,167 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     }
     *sound = accepted;
     return Loaded;
+}
+
+bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, const QByteArray &rootName, const PropertiesVisitor &visit,
+                                 Source &state, bool *started)
+{
+    const QByteArray startTag = '<' + rootName + '>';
+    const QByteArray endTag = "</" + rootName + '>';
+    struct Piece {
+        Piece(int fd, qint64 begin, qint64 end, const QByteArray &before, const QByteArray &after)
+            : device(fd, begin, end, before, after)
+        {
+            device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+            source.device = &device;
+            source.deviceOffset = device.fileOffset();
+        }
+        FilePiece device;
+        Source source;
+        bool accepted = false; // written before the piece's end is handed over
+        std::thread thread;
+        // Here: the devices built from its batches, not yet handed on; whether it has ended.
+        std::deque<std::pair<QString, FakeDeviceProperties>> built;
+        bool ended = false;
+    };
+    std::vector<std::unique_ptr<Piece>> pieces;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const bool last = k + 1 == starts.size();
+        pieces.emplace_back(new Piece(fd, starts[k], last ? -1 : starts[k + 1], k == 0 ? QByteArray() : startTag,
+                                      last ? QByteArray() : endTag));
+    }
+    // The batches of every piece as they come, and the end of each, after its batches.
+    struct Handed {
+        size_t piece = 0;
+        bool end = false;
+        std::exception_ptr failure;
+        ReadBatch batch;
+    };
+    Handover<Handed> handover;
+    // Every thread is waited for however this one leaves; one whose batches are not wanted
+    // stops at its next.
+    struct Joiner {
+        std::vector<std::unique_ptr<Piece>> &pieces;
+        Handover<Handed> &handover;
+        ~Joiner()
+        {
+            handover.cancel();
+            for (const auto &piece : pieces) {
+                if (piece->thread.joinable()) {
+                    piece->thread.join();
+                }
+            }
+        }
+    } joiner{pieces, handover};
+    try {
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            Piece *piece = pieces[k].get();
+            piece->thread = std::thread([piece, k, &handover] {
+                Handed end;
+                end.piece = k;
+                end.end = true;
+                try {
+                    Visitor nobody;
+                    RecordingSink recording([k, &handover](ReadBatch &&batch) {
+                        Handed handed;
+                        handed.piece = k;
+                        handed.batch = std::move(batch);
+                        return handover.give(std::move(handed));
+                    });
+                    piece->accepted = read(piece->source, nobody, &recording, nullptr);
+                    recording.handOver();
+                } catch (...) {
+                    end.failure = std::current_exception();
+                }
+                handover.give(std::move(end));
+            });
+        }
+    } catch (const std::system_error &) {
+        *started = false; // nothing handed on yet
+        return false;
+    }
+    *started = true;
+
+    // The devices are built from every piece's batches as they come, one builder for all, and
+    // handed on in the file's order: built, they take what they will hold once loaded, where
+    // the batches waiting for their turn would take more.
+    FakeDeviceProperties::Builder builder;
+    class Collecting : public PropertySink
+    {
+    public:
+        explicit Collecting(FakeDeviceProperties::Builder &builder)
+            : m_builder(builder)
+        {
+        }
+        void beginValue(QStringRef key) override { m_builder.beginValue(key); }
+        void append(QStringRef text) override { m_builder.append(text); }
+        void endValue() override { m_builder.endValue(); }
+        void deviceEnds(const QString &udi) override
+        {
+            if (!m_builder.isEmpty()) {
+                into->emplace_back(udi, m_builder.take(udi));
+            }
+        }
+        std::deque<std::pair<QString, FakeDeviceProperties>> *into = nullptr;
+
+    private:
+        FakeDeviceProperties::Builder &m_builder;
+    } collecting(builder);
+
+    size_t current = 0;
+    size_t handedOn = 0; // of the current piece
+    Handed handed;
+    while (current < pieces.size()) {
+        Piece &now = *pieces[current];
+        while (!now.built.empty()) {
+            visit(now.built.front().first, std::move(now.built.front().second));
+            now.built.pop_front();
+            ++handedOn;
+        }
+        if (now.ended) {
+            if (now.source.tooLarge) {
+                state.tooLarge = true;
+                return false;
+            }
+            if (!now.accepted) {
+                break;
+            }
+            ++current;
+            handedOn = 0;
+            continue;
+        }
+        if (!handover.take(&handed)) {
+            break; // not reached: each piece hands its end over
+        }
+        Piece &from = *pieces[handed.piece];
+        if (handed.end) {
+            if (handed.failure) {
+                std::rethrow_exception(handed.failure);
+            }
+            from.ended = true;
+        } else {
+            collecting.into = &from.built;
+            handed.batch.replay(&collecting);
+        }
+    }
+    if (current == pieces.size()) {
+        return true;
+    }
+
+    // Refused, within the piece or where the next was to begin: the piece stands where the
+    // whole reading would stand, so read on from it to the end as one.
+    handover.cancel();
+    FilePiece rest(fd, starts[current], -1, current == 0 ? QByteArray() : startTag, QByteArray());
+    rest.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    Source restSource;
+    restSource.device = &rest;
+    restSource.deviceOffset = rest.fileOffset();
+    BuildingSink building(visit);
+    PassingSink passing(building, handedOn);
+    Visitor nobody;
+    const bool accepted = read(restSource, nobody, &passing, nullptr);
+    state.tooLarge = restSource.tooLarge;
+    return accepted;
 }
 
 bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink, Refusal *refusal)
@@ -1644,7 +2059,7 @@ bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink,
                 if (sink) {
                     sink->deviceEnds(udi);
                 }
-                if (source.device && source.device->pos() > maximumFileSize) {
+                if (source.device && source.deviceOffset + source.device->pos() > maximumFileSize) {
                     source.tooLarge = true;
                     return refuse(tooLargeReason());
                 }

@@ -20,6 +20,7 @@
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <vector>
 
 namespace Hardel
 {
@@ -152,18 +153,22 @@ public:
 
     /// Where streamProperties() tokenises the file.
     enum class Reading {
-        Automatic,     ///< in a second thread when the machine has a second processor and the file is large
-        InThisThread,  ///< in the calling thread
-        InSecondThread ///< in a thread of its own, whatever the file and the machine
+        Automatic,      ///< in a second thread when the machine has a second processor and the file is large;
+                        ///< streamProperties() also cuts a large file into pieces beside more processors
+        InThisThread,   ///< in the calling thread
+        InSecondThread, ///< in a thread of its own, whatever the file and the machine
+        InPieces        ///< as InSecondThread; streamProperties() cuts the file into pieces wherever it can
     };
 
     /**
      * Reads the file at @p path as load() and then readProperties() would, without holding the
      * file whole: the stream reader takes it a block at a time. Read in a second thread, the
      * tokenising runs there while @p visit, always called in the calling thread, takes the
-     * devices read so far. Returns why the file could not be read (nothing reached @p visit
-     * then), or Loaded with @p *sound telling whether it was accepted; a file that is refused
-     * may have reached @p visit in part, as with read().
+     * devices read so far. Cut into pieces, each piece starts at a device element and is
+     * tokenised in a thread of its own, and @p visit still takes the devices in the file's order.
+     * Returns why the file could not be read (nothing reached @p visit then), or Loaded with
+     * @p *sound telling whether it was accepted; a file that is refused may have reached @p visit
+     * in part, as with read().
      */
     static LoadFailure streamProperties(const QString &path, const PropertiesVisitor &visit, bool *sound, QString *error = nullptr,
                                         Reading reading = Reading::Automatic);
@@ -208,6 +213,10 @@ public:
 private:
     struct Source;
     static bool read(Source &source, Visitor &visitor, PropertySink *sink, Refusal *refusal);
+    /// Reads the open file @p fd cut at @p starts (see streamProperties()), handing its devices
+    /// to @p visit; what the readings met that the caller acts on is marked in @p state.
+    static bool readPieces(int fd, const std::vector<qint64> &starts, const QByteArray &rootName, const PropertiesVisitor &visit,
+                           Source &state, bool *started);
 };
 }
 }

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void sameAsTheMap();
     void refusedAlike_data();
     void refusedAlike();
+    void cutIntoPieces_data();
+    void cutIntoPieces();
     void changesAfterLoading_data();
     void changesAfterLoading();
     void mountStateReadAsAVariant_data();
@@ -141,8 +143,8 @@ void TestFakeDeviceProperties::sameAsTheMap()
         loaded.push_back({udi, std::make_shared<FakeDeviceProperties>(std::move(properties))});
     });
     QCOMPARE(readCompactly, read);
-    // Streamed from the file, in this thread or beside it, it gives the same devices.
-    for (Reading reading : {Reading::InThisThread, Reading::InSecondThread}) {
+    // Streamed from the file, in this thread, beside it or in pieces, it gives the same devices.
+    for (Reading reading : {Reading::InThisThread, Reading::InSecondThread, Reading::InPieces}) {
         QList<QPair<QString, PropertyMap>> streamedMaps;
         QCOMPARE(streamed(content, reading, &streamedMaps), read);
         if (read) {
@@ -223,10 +225,63 @@ void TestFakeDeviceProperties::refusedAlike()
     QCOMPARE(refusal.line, expected.line);
     QCOMPARE(refusal.column, expected.column);
     QCOMPARE(FakeMachineFile::readProperties(content, [](const QString &, FakeDeviceProperties &&) {}), sound);
-    for (Reading reading : {Reading::InThisThread, Reading::InSecondThread}) {
+    for (Reading reading : {Reading::InThisThread, Reading::InSecondThread, Reading::InPieces}) {
         QList<QPair<QString, PropertyMap>> maps;
         QCOMPARE(streamed(content, reading, &maps), sound);
     }
+}
+
+void TestFakeDeviceProperties::cutIntoPieces_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    // Device tags everywhere a piece may be made to start, none of them at the document
+    // element's top level.
+    QByteArray many;
+    QByteArray decoys;
+    for (int i = 0; i < 200; ++i) {
+        many += device("n" + QByteArray::number(i), entry("name", QByteArray::number(i)) + entry("parent", "/org/brunto/hardel/fakehw/n0"));
+        decoys += "<device udi=\"/org/brunto/hardel/fakehw/decoy" + QByteArray::number(i) + "\">" + entry("name", "decoy") + "</device>\n";
+    }
+    const QByteArray first = device("first", entry("name", "first"));
+    const QByteArray last = device("last", entry("name", "last"));
+    QTest::addRow("devices only") << machine(many);
+    QTest::addRow("in a comment") << machine(first + "<!--\n" + decoys + "-->\n" + last);
+    QTest::addRow("in CDATA of a value") << machine(first + device("cdata", entry("name", "<![CDATA[" + decoys + "]]>")) + last);
+    QTest::addRow("in a processing instruction") << machine(first + "<?note " + decoys + "?>\n" + last);
+    QTest::addRow("inside another element") << machine(first + "<group>\n" + decoys + "</group>\n" + last);
+    QTest::addRow("inside a device element") << machine(device("outer", entry("name", "outer") + decoys) + last);
+    QTest::addRow("after the document element") << machine(first + last) + "<!--\n" + decoys + "-->\n";
+    QTest::addRow("a device without properties before the cut")
+        << machine("<device udi=\"/org/brunto/hardel/fakehw/empty\"/>\n" + first + "<!--\n" + decoys + "-->\n" + last);
+    QTest::addRow("the same device in every piece")
+        << machine(device("same", entry("name", "0")) + many + device("same", entry("name", "1")) + many + device("same", entry("name", "2")));
+    QTest::addRow("a prefixed document element") << "<m:machine xmlns:m=\"urn:x\">\n" + many + "</m:machine>\n";
+    QTest::addRow("beyond one byte a character, before and inside")
+        << machine(device("caf\xc3\xa9", entry("name", "\xf0\x9f\x92\xbe")) + many, "<!-- \xe2\x82\xac\xe2\x82\xac -->\n");
+    QTest::addRow("declared UTF-8") << machine(many, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+    QTest::addRow("declared Latin-1") << machine(device("l", entry("name", "caf\xe9")) + many, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
+    QTest::addRow("a DTD") << machine(many + device("e", entry("name", "&e;")), "<!DOCTYPE machine [\n<!ENTITY e \"entity\">\n]>\n");
+    QTest::addRow("refused: a bad byte near the end") << machine(many + device("bad", entry("name", "\xff")) + last);
+    QTest::addRow("refused: an unclosed element in the middle") << machine(many + "<device udi=\"x\">" + entry("name", "x") + many);
+    QTest::addRow("refused: a second document element") << machine(many) + machine(many);
+    QTest::addRow("refused: cut off") << machine(many).left(machine(many).size() * 3 / 4);
+    QTest::addRow("refused: an undeclared entity in the last piece") << machine(many + device("e", entry("name", "&e;")));
+}
+
+// A file read in pieces gives the devices that the reading of it whole gives, in its order, and
+// is refused where that reading refuses it, having given the same devices before.
+void TestFakeDeviceProperties::cutIntoPieces()
+{
+    QFETCH(QByteArray, content);
+
+    const bool sound = FakeMachineFile::readProperties(content, [](const QString &, FakeDeviceProperties &&) {});
+    QList<QPair<QString, PropertyMap>> whole;
+    QCOMPARE(streamed(content, Reading::InThisThread, &whole), sound);
+    QList<QPair<QString, PropertyMap>> pieces;
+    QCOMPARE(streamed(content, Reading::InPieces, &pieces), sound);
+    QCOMPARE(pieces, whole);
+    QCOMPARE(QByteArray(QTest::currentDataTag()).startsWith("refused"), !sound);
 }
 
 void TestFakeDeviceProperties::mountStateReadAsAVariant_data()
