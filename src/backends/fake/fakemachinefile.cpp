@@ -20,6 +20,7 @@
 #include <deque>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -473,6 +474,12 @@ public:
 
     // The bytes that follow those given so far.
     void feed(const QByteArray &bytes) { m_blocks.push_back(bytes); }
+    // Scans every byte given so far; the characters they hold.
+    qint64 scanAll()
+    {
+        startOfTagEndingAt(std::numeric_limits<qint64>::max());
+        return m_offset;
+    }
 
     FakeMachineFile::Position startOfTagEndingAt(qint64 end)
     {
@@ -980,19 +987,53 @@ private:
 // already taken passed over: what reaches the visitor is what the whole reading gives.
 // Only files with nothing the pieces would need from the head: UTF-8, XML 1.0, no DTD.
 
+// The bytes a reading thread took, kept for the calling thread, which finds positions in them.
+class KeptBlocks
+{
+public:
+    void keep(const char *data, int size)
+    {
+        enum { blockSize = 64 << 10 }; // freed in the other thread, below the size the allocator maps alone
+        if (m_block.capacity() - m_block.size() < size) {
+            if (!m_block.isEmpty()) {
+                m_blocks.push_back(std::move(m_block));
+                m_block = QByteArray();
+            }
+            m_block.reserve(qMax(int(blockSize), size));
+        }
+        m_block.append(data, size);
+    }
+    // What was kept since the last call.
+    std::vector<QByteArray> takeBlocks()
+    {
+        if (!m_block.isEmpty()) {
+            m_blocks.push_back(std::move(m_block));
+            m_block = QByteArray();
+        }
+        return std::move(m_blocks);
+    }
+
+private:
+    QByteArray m_block; // being filled
+    std::vector<QByteArray> m_blocks;
+};
+
 // Bytes [begin, end) of an open file (to its end when end is negative) between @p before and
 // @p after. Read with pread(), so that threads read their pieces of one descriptor at once.
 class FilePiece : public QIODevice
 {
 public:
-    FilePiece(int fd, qint64 begin, qint64 end, const QByteArray &before, const QByteArray &after)
+    FilePiece(int fd, qint64 begin, qint64 end, const QByteArray &before, const QByteArray &after, bool keeping = false)
         : m_fd(fd)
         , m_at(begin)
         , m_end(end)
         , m_before(before)
         , m_after(after)
+        , m_keeping(keeping)
     {
     }
+    // The file's bytes read, when kept (the tags around them are not).
+    KeptBlocks *kept() { return m_keeping ? &m_kept : nullptr; }
     bool isSequential() const override { return true; }
     // Where the piece's first byte, its start tag included, would stand in the file.
     qint64 fileOffset() const { return m_at - m_before.size(); }
@@ -1018,6 +1059,9 @@ protected:
             }
             if (got > 0) {
                 m_at += got;
+                if (m_keeping) {
+                    m_kept.keep(data, int(got));
+                }
                 return got;
             }
             m_fileDone = true;
@@ -1044,6 +1088,8 @@ private:
     int m_afterGiven = 0;
     bool m_fileDone = false;
     int m_failure = 0;
+    const bool m_keeping;
+    KeptBlocks m_kept;
 };
 
 // Where the pieces of a file start, and the document element's name.
@@ -1216,15 +1262,7 @@ public:
         : m_keeping(keeping)
     {
     }
-    // What was read since the last call.
-    std::vector<QByteArray> takeBlocks()
-    {
-        if (!m_block.isEmpty()) {
-            m_blocks.push_back(std::move(m_block));
-            m_block = QByteArray();
-        }
-        return std::move(m_blocks);
-    }
+    KeptBlocks *kept() { return m_keeping ? &m_kept : nullptr; }
     // The system's error number of a read that failed, or 0.
     int failure() const { return m_failure; }
 
@@ -1240,28 +1278,14 @@ protected:
             return -1;
         }
         if (m_keeping && got > 0) {
-            keep(data, int(got));
+            m_kept.keep(data, int(got));
         }
         return got;
     }
 
 private:
-    void keep(const char *data, int size)
-    {
-        enum { blockSize = 64 << 10 }; // freed in the other thread, below the size the allocator maps alone
-        if (m_block.capacity() - m_block.size() < size) {
-            if (!m_block.isEmpty()) {
-                m_blocks.push_back(std::move(m_block));
-                m_block = QByteArray();
-            }
-            m_block.reserve(qMax(int(blockSize), size));
-        }
-        m_block.append(data, size);
-    }
-
     const bool m_keeping;
-    QByteArray m_block; // being filled
-    std::vector<QByteArray> m_blocks;
+    KeptBlocks m_kept;
     int m_failure = 0;
 };
 
@@ -1351,13 +1375,19 @@ class RecordingVisitor : public FakeMachineFile::Visitor
 public:
     using Position = FakeMachineFile::Position;
 
-    RecordingVisitor(FakeMachineFile::Visitor &target, const QString &encoding, Handover<VisitBatch> &handover,
-                     KeptBlocksFile *file = nullptr)
+    // Hands a full batch on; false when the taker has gone.
+    using Give = std::function<bool(VisitBatch &&batch)>;
+
+    RecordingVisitor(FakeMachineFile::Visitor &target, const QString &encoding, Give give, KeptBlocks *kept = nullptr)
         : m_target(target)
         , m_positioned(target.wantsPositions())
         , m_encoding(encoding)
-        , m_handover(handover)
-        , m_file(file)
+        , m_give(std::move(give))
+        , m_kept(kept)
+    {
+    }
+    RecordingVisitor(FakeMachineFile::Visitor &target, const QString &encoding, Handover<VisitBatch> &handover, KeptBlocks *kept = nullptr)
+        : RecordingVisitor(target, encoding, [&handover](VisitBatch &&batch) { return handover.give(std::move(batch)); }, kept)
     {
     }
     bool wantsPositions() const override { return m_positioned; }
@@ -1390,12 +1420,13 @@ public:
     }
     void handOver()
     {
-        if (m_file) {
-            m_batch.bytes = m_file->takeBlocks(); // let go with the batch when it is not given
+        if (m_kept) {
+            m_batch.bytes = m_kept->takeBlocks(); // let go with the batch when it is not given
         }
-        if (!m_batch.calls.empty() && m_taken) {
+        // The bytes after the last call too: a piece of a file is followed by the next.
+        if ((!m_batch.calls.empty() || !m_batch.bytes.empty()) && m_taken) {
             m_batch.encoding = m_encoding; // set before the first position was given
-            m_taken = m_handover.give(std::move(m_batch));
+            m_taken = m_give(std::move(m_batch));
         }
         m_batch = VisitBatch();
         m_devices = 0;
@@ -1412,8 +1443,8 @@ private:
     FakeMachineFile::Visitor &m_target;
     const bool m_positioned;
     const QString &m_encoding;
-    Handover<VisitBatch> &m_handover;
-    KeptBlocksFile *const m_file;
+    const Give m_give;
+    KeptBlocks *const m_kept;
     KeyNumbers m_keyNumbers;
     VisitBatch m_batch;
     size_t m_devices = 0;
@@ -1434,14 +1465,30 @@ public:
 
     void replay(const VisitBatch &batch)
     {
+        if (m_encoding.isNull() && !batch.encoding.isNull()) {
+            m_encoding = batch.encoding;
+        }
         for (const QByteArray &block : batch.bytes) {
+            if (m_dropped >= block.size()) {
+                m_dropped -= block.size();
+                continue;
+            }
+            const QByteArray rest = m_dropped > 0 ? block.mid(int(m_dropped)) : block;
+            m_dropped = 0;
             if (m_tags) {
-                m_tags->feed(block);
+                m_tags->feed(rest);
             } else {
-                m_early.push_back(block);
+                m_early.push_back(rest);
             }
         }
         for (const VisitBatch::Call &call : batch.calls) {
+            if (m_skipped > 0) {
+                --m_skipped;
+                if (call.kind == VisitBatch::Property && call.depth == int(m_numbered.size())) {
+                    m_numbered.push_back(m_keys.take(batch.ref(call.name))); // the reading numbers its keys anew
+                }
+                continue;
+            }
             switch (call.kind) {
             case VisitBatch::DeviceBegins:
                 m_properties.clear();
@@ -1478,21 +1525,43 @@ public:
         }
     }
 
+    // For a file read in pieces: the characters before the next piece's start, once every
+    // byte before it was given.
+    qint64 charactersSoFar()
+    {
+        return m_positioned ? tags().scanAll() : 0;
+    }
+    // The next piece's positions count from @p shift characters before the file's start.
+    void shiftPositions(qint64 shift) { m_shift = shift; }
+    // The batches that follow come from another reading, which numbers its keys anew.
+    void newReading() { m_numbered.clear(); }
+    // A piece read again: its first @p calls calls and @p bytes bytes were replayed already.
+    void passOver(size_t calls, qint64 bytes)
+    {
+        newReading();
+        m_skipped = calls;
+        m_dropped = bytes;
+    }
+
 private:
     static const QString &empty()
     {
         static const QString none(QLatin1String("")); // an empty value is an empty string, not a null one
         return none;
     }
-    FakeMachineFile::Position position(const VisitBatch &batch, FakeMachineFile::Position tagEnd)
+    TagPositions &tags()
+    {
+        if (!m_tags) {
+            m_tags.reset(m_content ? new TagPositions(*m_content, m_encoding) : new TagPositions(std::move(m_early), m_encoding));
+        }
+        return *m_tags;
+    }
+    FakeMachineFile::Position position(const VisitBatch &, FakeMachineFile::Position tagEnd)
     {
         if (!m_positioned) {
             return tagEnd;
         }
-        if (!m_tags) {
-            m_tags.reset(m_content ? new TagPositions(*m_content, batch.encoding) : new TagPositions(std::move(m_early), batch.encoding));
-        }
-        return m_tags->startOfTagEndingAt(TagEnd::decode(tagEnd));
+        return tags().startOfTagEndingAt(TagEnd::decode(tagEnd) + m_shift);
     }
     // The position found for a property of the current device (the reader moves on only).
     FakeMachineFile::Position given(FakeMachineFile::Position tagEnd) const
@@ -1519,6 +1588,10 @@ private:
     std::vector<QString> m_numbered; // the keys by their numbers
     QString m_udi; // of the device being read
     QString m_key; // of the property reported last
+    QString m_encoding; // declared, as the first batch says
+    qint64 m_shift = 0;
+    size_t m_skipped = 0;
+    qint64 m_dropped = 0;
 };
 }
 
@@ -1584,16 +1657,25 @@ FakeMachineFile::LoadFailure FakeMachineFile::readFile(const QString &path, Visi
     source.device = &file;
     source.tagEndsOnly = visitor.wantsPositions();
     Refusal blockRefusal; // as a block at a time words it
-    VisitReplay replay(nullptr, visitor);
     bool started = false;
-    const bool accepted = readInSecondThread<VisitBatch>(
-        [&](Handover<VisitBatch> &handover) {
-            RecordingVisitor recording(visitor, source.encoding, handover, &file);
-            const bool ok = read(source, recording, nullptr, &blockRefusal);
-            recording.handOver();
-            return ok;
-        },
-        [&replay](const VisitBatch &batch) { replay.replay(batch); }, &started);
+    bool accepted = false;
+    int readFailure = 0;
+    const PiecePlan plan = planPieces(fd, size, size <= maximumFileSize ? piecesFor(reading, size) : 1);
+    if (plan.starts.size() > 1) {
+        accepted = readPieces(fd, plan.starts, plan.rootName, visitor, source, &blockRefusal, &readFailure, &started);
+    }
+    if (!started) {
+        VisitReplay replay(nullptr, visitor);
+        accepted = readInSecondThread<VisitBatch>(
+            [&](Handover<VisitBatch> &handover) {
+                RecordingVisitor recording(visitor, source.encoding, handover, file.kept());
+                const bool ok = read(source, recording, nullptr, &blockRefusal);
+                recording.handOver();
+                return ok;
+            },
+            [&replay](const VisitBatch &batch) { replay.replay(batch); }, &started);
+        readFailure = file.failure();
+    }
     if (!started) {
         return readWholeFile(); // nothing read yet
     }
@@ -1603,8 +1685,8 @@ FakeMachineFile::LoadFailure FakeMachineFile::readFile(const QString &path, Visi
         }
         return failure;
     };
-    if (file.failure() != 0) {
-        return fail(CannotOpen, QString::fromLocal8Bit(std::strerror(file.failure())));
+    if (readFailure != 0) {
+        return fail(CannotOpen, QString::fromLocal8Bit(std::strerror(readFailure)));
     }
     if (source.tooLarge) {
         return fail(TooLarge, tooLargeReason());
@@ -1861,6 +1943,126 @@ bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, cons
     const bool accepted = read(restSource, nobody, &passing, nullptr);
     state.tooLarge = restSource.tooLarge;
     return accepted;
+}
+
+bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, const QByteArray &rootName, Visitor &visitor, Source &state,
+                                 Refusal *refusal, int *failure, bool *started)
+{
+    const QByteArray startTag = '<' + rootName + '>';
+    const QByteArray endTag = "</" + rootName + '>';
+    const qint64 startTagCharacters = QString::fromUtf8(startTag).size();
+    const bool positioned = visitor.wantsPositions();
+    struct Piece {
+        Piece(int fd, qint64 begin, qint64 end, const QByteArray &before, const QByteArray &after, bool positioned)
+            : device(fd, begin, end, before, after, positioned)
+        {
+            device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+            source.device = &device;
+            source.deviceOffset = device.fileOffset();
+            source.tagEndsOnly = positioned;
+        }
+        FilePiece device;
+        Source source;
+        Handover<VisitBatch> handover;
+        bool accepted = false; // written before the reading's end is handed over
+        std::thread thread;
+    };
+    std::vector<std::unique_ptr<Piece>> pieces;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const bool last = k + 1 == starts.size();
+        pieces.emplace_back(new Piece(fd, starts[k], last ? -1 : starts[k + 1], k == 0 ? QByteArray() : startTag,
+                                      last ? QByteArray() : endTag, positioned));
+    }
+    struct Joiner {
+        std::vector<std::unique_ptr<Piece>> &pieces;
+        ~Joiner()
+        {
+            for (const auto &piece : pieces) {
+                piece->handover.cancel();
+                if (piece->thread.joinable()) {
+                    piece->thread.join();
+                }
+            }
+        }
+    } joiner{pieces};
+    try {
+        for (const auto &owned : pieces) {
+            Piece *piece = owned.get();
+            piece->thread = std::thread([piece, &visitor] {
+                try {
+                    RecordingVisitor recording(visitor, piece->source.encoding, piece->handover, piece->device.kept());
+                    piece->accepted = read(piece->source, recording, nullptr, nullptr);
+                    recording.handOver();
+                    piece->handover.finish();
+                } catch (...) {
+                    piece->handover.finish(std::current_exception());
+                }
+            });
+        }
+    } catch (const std::system_error &) {
+        *started = false; // nothing handed on yet
+        return false;
+    }
+    *started = true;
+
+    // Positions are found in the bytes of the pieces in turn, each piece's counted from its
+    // start, which its start tag stands before.
+    VisitReplay replay(nullptr, visitor);
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        Piece &piece = *pieces[k];
+        if (k > 0) {
+            replay.shiftPositions(replay.charactersSoFar() - startTagCharacters);
+            replay.newReading();
+        }
+        size_t calls = 0;
+        qint64 bytes = 0;
+        VisitBatch batch;
+        while (piece.handover.take(&batch)) {
+            replay.replay(batch);
+            calls += batch.calls.size();
+            for (const QByteArray &block : batch.bytes) {
+                bytes += block.size();
+            }
+        }
+        if (piece.device.failure() != 0) {
+            *failure = piece.device.failure();
+            return false;
+        }
+        if (piece.source.tooLarge) {
+            state.tooLarge = true;
+            return false;
+        }
+        if (piece.accepted) {
+            continue;
+        }
+        // As for devices: read on from the refused piece's start to the end as one, in this
+        // thread, past what it handed over.
+        for (size_t later = k + 1; later < pieces.size(); ++later) {
+            pieces[later]->handover.cancel();
+        }
+        FilePiece rest(fd, starts[k], -1, k == 0 ? QByteArray() : startTag, QByteArray(), positioned);
+        rest.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        Source restSource;
+        restSource.device = &rest;
+        restSource.deviceOffset = rest.fileOffset();
+        restSource.tagEndsOnly = positioned;
+        replay.passOver(calls, bytes);
+        RecordingVisitor recording(visitor, restSource.encoding,
+                                   [&replay](VisitBatch &&read) {
+                                       replay.replay(read);
+                                       return true;
+                                   },
+                                   rest.kept());
+        const bool accepted = read(restSource, recording, nullptr, refusal);
+        recording.handOver();
+        if (k > 0) {
+            refusal->line = refusal->column = 0; // counted from the piece's start, not the file's
+        }
+        *failure = rest.failure();
+        state.tooLarge = restSource.tooLarge;
+        return accepted;
+    }
+    return true;
 }
 
 bool FakeMachineFile::read(Source &source, Visitor &visitor, PropertySink *sink, Refusal *refusal)

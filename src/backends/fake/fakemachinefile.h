@@ -217,6 +217,10 @@ private:
     /// to @p visit; what the readings met that the caller acts on is marked in @p state.
     static bool readPieces(int fd, const std::vector<qint64> &starts, const QByteArray &rootName, const PropertiesVisitor &visit,
                            Source &state, bool *started);
+    /// The same for @p visitor, with why the file is refused in @p refusal (the place unknown
+    /// beyond the first piece); a read that failed is marked in @p failure (the error number).
+    static bool readPieces(int fd, const std::vector<qint64> &starts, const QByteArray &rootName, Visitor &visitor, Source &state,
+                           Refusal *refusal, int *failure, bool *started);
 };
 }
 }

@@ -181,6 +181,23 @@ void TestMachineFileConsumers::readingThread_data()
                 "<property key=\"usage\">swap " + QByteArray::number(i % 2) + "</property></device>\n";
     }
     QTest::addRow("keys beyond the pool") << keys + "</machine>\n";
+    // Read in pieces, a piece starts at a device tag: tags that are no device elements of the
+    // document element, where pieces would start, with problems and line ends of every kind
+    // before and after them.
+    QByteArray decoys;
+    for (int i = 0; i < 300; ++i) {
+        decoys += "<device udi=\"" + udi(i) + "\"><property key=\"name\">decoy</property></device>" + (i % 2 ? "\r\n" : "\n");
+    }
+    const QByteArray body = many.mid(many.indexOf("<machine>\n") + 10);
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<machine>\n";
+    QTest::addRow("device tags in a comment") << head + body + "<!--\n" + decoys + "-->\n" + body + "</machine>\n";
+    QTest::addRow("device tags in CDATA") << head + body + "<device udi=\"" + udi(9999) + "\"><property key=\"name\"><![CDATA[" + decoys
+            + "]]></property></device>\n" + body + "</machine>\n";
+    QTest::addRow("device tags in a processing instruction") << head + body + "<?decoys " + decoys + "?>\n" + body + "</machine>\n";
+    QTest::addRow("device tags after the document element") << head + body + "</machine>\n<!--\n" + decoys + decoys + decoys + "-->\n";
+    QTest::addRow("refused in a later piece") << head + body + body + body + "<device udi=\"&undeclared;\"/>\n" + body + "</machine>\n";
+    QTest::addRow("a prefixed document element, lines ended by returns")
+        << "<m:machine xmlns:m=\"urn:x\">\r" + QByteArray(body).replace('\n', '\r') + "</m:machine>\r";
 }
 
 // The file read in a second thread: the same problems, in the same order, at the same places.
@@ -203,11 +220,11 @@ void TestMachineFileConsumers::readingThread()
     QCOMPARE(text(problems), text(expected));
     QCOMPARE(inSecondThread, inThisThread);
 
-    // Read from the file, in the second thread a block at a time, the calling thread finding
-    // the positions in the blocks handed over.
+    // Read from the file, in the second thread or in pieces a block at a time, the calling
+    // thread finding the positions in the blocks handed over.
     const QString path = m_dir.filePath(QStringLiteral("reading.xml"));
     QVERIFY(Hostile::writeFile(path, content));
-    for (Reading reading : {Reading::InThisThread, Reading::InSecondThread}) {
+    for (Reading reading : {Reading::InThisThread, Reading::InSecondThread, Reading::InPieces}) {
         QList<MachineChecker::Problem> fromFile;
         QStringList loaded;
         QString error;
