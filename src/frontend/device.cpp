@@ -25,6 +25,7 @@
 #include <Hardel/storagedrive.h>
 #include <Hardel/storagevolume.h>
 #include <Hardel/Ifaces/block.h>
+#include <Hardel/Ifaces/shareddevices.h>
 #include <Hardel/Ifaces/opticaldisc.h>
 #include <Hardel/Ifaces/opticaldrive.h>
 #include <Hardel/Ifaces/storageaccess.h>
@@ -54,7 +55,7 @@ Ifaces::Device *backendDevice(const DevicePrivate *record)
 template<class R, class Ret, class... Params, class... Args>
 R callDevice(const DevicePrivate *record, R fallback, Ret (Ifaces::Device::*op)(Params...) const, Args &&...args)
 {
-    if (Ifaces::Device *device = record->backendDevice()) {
+    if (const Ifaces::Device *device = record->answeringDevice()) {
         return R((device->*op)(std::forward<Args>(args)...));
     }
     return fallback;
@@ -109,6 +110,26 @@ QObject *DevicePrivate::attachedBackend() const
 Ifaces::Device *DevicePrivate::backendDevice() const
 {
     return attachedBackend() ? m_backendDevice : nullptr;
+}
+
+const Ifaces::Device *DevicePrivate::answeringDevice() const
+{
+    if (m_backendOnDemand && m_registry) {
+        // The manager is found once; its device is asked for again only when it has changed.
+        if (!m_sharerKnown) {
+            m_sharer = m_registry->sharerOf(m_udi);
+            m_sharerKnown = true;
+        }
+        if (m_sharer) {
+            const quint64 version = m_sharer->sharedDevicesVersion();
+            if (!m_shared || version != m_sharedVersion) {
+                m_shared = m_sharer->sharedDevice(m_udi);
+                m_sharedVersion = version;
+            }
+            return m_shared;
+        }
+    }
+    return backendDevice();
 }
 
 void DevicePrivate::makeBackendOnDemand()
@@ -182,6 +203,9 @@ void DevicePrivate::watchBackend()
 void DevicePrivate::setRegistry(DeviceManagerPrivate *registry)
 {
     m_registry = registry;
+    m_sharerKnown = false;
+    m_sharer = nullptr;
+    m_shared = nullptr;
 }
 
 void DevicePrivate::_k_destroyed(QObject *object)
@@ -227,7 +251,7 @@ Device &Device::operator=(const Device &device)
 
 bool Device::isValid() const
 {
-    return d && d->attachedBackend();
+    return d && d->answeringDevice();
 }
 
 QString Device::udi() const

@@ -23,6 +23,7 @@ class DeviceManagerPrivate;
 namespace Ifaces
 {
 class Device;
+class SharedDevices;
 }
 
 /**
@@ -44,6 +45,9 @@ public:
     QObject *attachedBackend() const;
     /// The attached object as a backend device, cast once when it was attached.
     Ifaces::Device *backendDevice() const;
+    /// What answers the device's plain questions: the object its manager shares while the
+    /// record has none of its own and would make one on demand, else backendDevice().
+    const Ifaces::Device *answeringDevice() const;
     void attachBackend(QObject *object);
     /// The registry makes the backend object when it is first asked for: most records of a
     /// listing are never asked anything but their UDI.
@@ -71,6 +75,11 @@ private:
     QMetaObject::Connection m_backendDestroyed; // cut by handle: a pattern disconnect searches
     QMap<DeviceInterface::Type, QPointer<DeviceInterface>> m_ifaces;
     DeviceManagerPrivate *m_registry = nullptr;
+    // The manager that shares this device's answers, and what it gave (see answeringDevice()).
+    mutable const Ifaces::SharedDevices *m_sharer = nullptr;
+    mutable const Ifaces::Device *m_shared = nullptr;
+    mutable quint64 m_sharedVersion = 0;
+    mutable bool m_sharerKnown = false;
     bool m_backendOnDemand = false;
 };
 }

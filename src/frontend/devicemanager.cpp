@@ -6,6 +6,7 @@
 
 #include <Hardel/Ifaces/device.h>
 #include <Hardel/Ifaces/devicemanager.h>
+#include <Hardel/Ifaces/shareddevices.h>
 
 #include <QtCore/QMetaType>
 #include <QtCore/QThreadStorage>
@@ -32,7 +33,7 @@ DeviceManagerPrivate::DeviceManagerPrivate()
     const QList<QObject *> backends = managerList();
     for (QObject *backend : backends) {
         if (auto *manager = qobject_cast<Ifaces::DeviceManager *>(backend)) {
-            m_served.append({manager, manager->managedPrefix()});
+            m_served.append({manager, manager->managedPrefix(), qobject_cast<Ifaces::SharedDevices *>(backend)});
         }
         const QMetaObject *meta = backend->metaObject();
         // Backends without these signals simply stay unconnected, without a warning.
@@ -159,6 +160,16 @@ QObject *DeviceManagerPrivate::backendDeviceFor(const QString &udi)
             return nullptr;
         }
         return object;
+    }
+    return nullptr;
+}
+
+const Ifaces::SharedDevices *DeviceManagerPrivate::sharerOf(const QString &udi) const
+{
+    for (const Served &served : qAsConst(m_served)) {
+        if (udi.startsWith(served.prefix)) {
+            return served.shared;
+        }
     }
     return nullptr;
 }

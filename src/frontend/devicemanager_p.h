@@ -25,7 +25,9 @@ class DevicePrivate;
 class StorageAccessIndex;
 namespace Ifaces
 {
+class Device;
 class DeviceManager;
+class SharedDevices;
 }
 
 /// The per-thread device registry: one record per UDI, hot-plug re-announced as DeviceNotifier.
@@ -46,6 +48,8 @@ public:
     /// The record @p device holds.
     static DevicePrivate *recordHeldBy(const Device &device);
     QObject *backendDeviceFor(const QString &udi);
+    /// The manager of @p udi when it shares its devices (see Ifaces::SharedDevices), or null.
+    const Ifaces::SharedDevices *sharerOf(const QString &udi) const;
     /// Makes room for @p count records at once, for a listing that is about to make them.
     void expectRecords(int count);
     /**
@@ -74,6 +78,7 @@ private:
     struct Served {
         Ifaces::DeviceManager *manager;
         QString prefix;
+        const Ifaces::SharedDevices *shared; // null when the manager shares none
     };
     QVector<Served> m_served;
     // Every entry is a live record: a record takes its entry out when it is destroyed.

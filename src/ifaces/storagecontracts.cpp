@@ -1,5 +1,6 @@
 #include <Hardel/Ifaces/block.h>
 #include <Hardel/Ifaces/mountedstorage.h>
+#include <Hardel/Ifaces/shareddevices.h>
 #include <Hardel/Ifaces/opticaldisc.h>
 #include <Hardel/Ifaces/opticaldrive.h>
 #include <Hardel/Ifaces/storageaccess.h>
@@ -14,3 +15,5 @@ Hardel::Ifaces::StorageAccess::~StorageAccess() = default;
 Hardel::Ifaces::OpticalDrive::~OpticalDrive() = default;
 Hardel::Ifaces::OpticalDisc::~OpticalDisc() = default;
 Hardel::Ifaces::MountedStorage::~MountedStorage() = default;
+
+Hardel::Ifaces::SharedDevices::~SharedDevices() = default;

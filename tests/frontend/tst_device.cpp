@@ -5,6 +5,7 @@
 #include <Hardel/Device>
 #include <Hardel/DeviceNotifier>
 #include <Hardel/GenericInterface>
+#include <Hardel/Ifaces/device.h>
 #include <Hardel/private/device_p.h>
 #include <Hardel/private/devicemanager_p.h>
 #include <Hardel/private/fakedevice.h>
@@ -21,7 +22,13 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <memory>
+
+// Qt's hook table for object tracking tools.
+QT_BEGIN_NAMESPACE
+extern Q_CORE_EXPORT quintptr qtHookData[];
+QT_END_NAMESPACE
 
 using namespace Hardel;
 
@@ -54,6 +61,25 @@ void plug(const QString &udi)
 }
 
 // The record that every handle for the UDI shares; only asked while a handle holds it.
+// The QObjects made while @p run runs, counted through the hook that Qt's constructor calls for
+// object tracking tools (slot 3 of its hook table, declared in its private qhooks_p.h).
+int objectsMade(const std::function<void()> &run)
+{
+    static int count = 0;
+    static quintptr previous = 0;
+    count = 0;
+    previous = qtHookData[3];
+    qtHookData[3] = reinterpret_cast<quintptr>(+[](QObject *object) {
+        ++count;
+        if (previous) {
+            reinterpret_cast<void (*)(QObject *)>(previous)(object);
+        }
+    });
+    run();
+    qtHookData[3] = previous;
+    return count;
+}
+
 DevicePrivate *recordOf(const Device &device)
 {
     return DeviceManagerPrivate::instance()->recordForUdi(device.udi());
@@ -93,6 +119,7 @@ private Q_SLOTS:
     void hotPlug();
     void listedRecordFollowsHotPlug_data();
     void listedRecordFollowsHotPlug();
+    void listedRecordsAnswerWithoutObjects();
     void backendObjectLifetime();
     void interfacesThroughTemporaryHandle();
     void pendingDeletionRevived();
@@ -308,6 +335,61 @@ void TestDevice::listedRecordFollowsHotPlug()
     QVERIFY(listed.isValid());
     QCOMPARE(listed.product(), QStringLiteral("Data"));
     QVERIFY(listed.as<GenericInterface>());
+}
+
+// Until a listed record needs an object of its own, its plain questions are answered by the
+// device the simulated manager keeps: the answers of an object of its own, changes seen at once,
+// gone with the device, and no object made.
+void TestDevice::listedRecordsAnswerWithoutObjects()
+{
+    auto *manager = qobject_cast<Backends::Fake::FakeManager *>(fakeManager());
+    QVERIFY(manager);
+    QList<Device> listed;
+    QVERIFY(objectsMade([&] { listed = Device::allDevices(); }) > 0);
+    QVERIFY(listed.size() > 3);
+    using Answers = QList<QVariant>;
+    auto answers = [](const auto &device) {
+        Answers all{device.parentUdi(), device.vendor(), device.product(), device.icon(), device.emblems(), device.description()};
+        for (int type = DeviceInterface::Unknown; type <= DeviceInterface::Last; ++type) {
+            all << device.isDeviceInterface(DeviceInterface::Type(type));
+        }
+        return all;
+    };
+    QHash<QString, Answers> asked;
+    QCOMPARE(objectsMade([&] {
+                 for (const Device &device : listed) {
+                     QVERIFY(device.isValid());
+                     asked.insert(device.udi(), answers(device));
+                 }
+             }),
+             0);
+    for (const Device &device : listed) {
+        const std::unique_ptr<QObject> own(manager->makeDeviceObject(device.udi()));
+        auto *backend = qobject_cast<Ifaces::Device *>(own.get());
+        QVERIFY(backend);
+        Answers fromOwn{backend->parentUdi(), backend->vendor(), backend->product(), backend->icon(), backend->emblems(), backend->description()};
+        for (int type = DeviceInterface::Unknown; type <= DeviceInterface::Last; ++type) {
+            fromOwn << backend->offersInterface(DeviceInterface::Type(type));
+        }
+        QCOMPARE(asked.value(device.udi()), fromOwn);
+    }
+
+    const QString udi = fakeUdi("/disk/part2");
+    Device part(udi);
+    QVERIFY(asked.contains(udi));
+    Backends::Fake::FakeDevice *simulated = manager->loadedDevice(udi);
+    QVERIFY(simulated->setProperty(QStringLiteral("name"), QStringLiteral("Renamed")));
+    QCOMPARE(part.product(), QStringLiteral("Renamed"));
+    QVERIFY(simulated->setProperty(QStringLiteral("name"), QStringLiteral("Data")));
+    unplug(udi);
+    QVERIFY(!part.isValid());
+    QVERIFY(part.product().isEmpty());
+    QVERIFY(!part.isDeviceInterface(DeviceInterface::StorageVolume));
+    plug(udi);
+    QCOMPARE(part.product(), QStringLiteral("Data"));
+    // Once it has an object of its own, it answers from that.
+    QVERIFY(part.as<GenericInterface>());
+    QCOMPARE(answers(part), asked.value(udi));
 }
 
 void TestDevice::hotPlug()

@@ -218,9 +218,9 @@ void TestDeviceListing::unparsableTextLeavesRegistryAlone()
 void TestDeviceListing::queryAsksOnlyForItsTypes()
 {
     // Listing the batteries by type makes a record per battery and nothing else (the backend
-    // object waits for a question); a battery query adds the backend object its check asks, and
-    // must make no more, in particular nothing for the disks. A thread of its own starts with a
-    // registry in which no device is kept alive yet.
+    // object waits for a question); a battery query's check is answered by the device the
+    // simulated manager shares, so it makes no more either, in particular nothing for the disks.
+    // A thread of its own starts with a registry in which no device is kept alive yet.
     int byType = -1;
     int byQuery = -1;
     int everything = -1;
@@ -244,7 +244,7 @@ void TestDeviceListing::queryAsksOnlyForItsTypes()
     QCOMPARE(byTypeList, fakes({"d-battery"}));
     QCOMPARE(byQueryList, byTypeList);
     QVERIFY(byType > 0);
-    QCOMPARE(byQuery, 2 * byType);
+    QCOMPARE(byQuery, byType);
     QCOMPARE(everything, 7 * byType);
 }
 

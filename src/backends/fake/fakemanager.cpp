@@ -43,11 +43,15 @@ public:
     // more often than devices are plugged. Which types a device offers never changes.
     QHash<int, QStringList> udisByType; // type (Unknown: every device) -> UDIs in table order
 
-    // Listings ask for device objects in table order: the device after the last one asked is
-    // tried first, which spares a listing of a large machine a hash look-up (and the cache
-    // misses it brings) per device. Any change of the table forgets it.
+    // Listings ask for device objects, and for the answers of the devices shared with them, in
+    // table order: the device after the last one asked is tried first, then that one again (a
+    // listing asks each device several questions), which spares a listing of a large machine a
+    // hash look-up (and the cache misses it brings) per question. Any change of the table
+    // forgets them.
     QMap<QString, FakeDevice *>::const_iterator nextAsked;
+    QMap<QString, FakeDevice *>::const_iterator lastAsked;
     bool nextAskedKnown = false;
+    bool lastAskedKnown = false;
 
     FakeDevice *deviceFor(const QString &udi)
     {
@@ -56,7 +60,12 @@ public:
             nextAskedKnown = true;
         }
         if (nextAsked != deviceTable.cend() && nextAsked.key() == udi) {
+            lastAsked = nextAsked;
+            lastAskedKnown = true;
             return (nextAsked++).value();
+        }
+        if (lastAskedKnown && lastAsked.key() == udi) {
+            return lastAsked.value();
         }
         return deviceLookup.value(udi);
     }
@@ -65,10 +74,14 @@ public:
     QMap<QString, FakeDevice *>::iterator lastStored;
     bool lastStoredKnown = false;
 
+    quint64 tableVersion = 0; // changes with every change of the table
+
     void tableChanged()
     {
+        ++tableVersion;
         udisByType.clear();
         nextAskedKnown = false;
+        lastAskedKnown = false;
         lastStoredKnown = false;
     }
 
@@ -190,6 +203,16 @@ QObject *FakeManager::makeDeviceObject(const QString &udi)
 {
     FakeDevice *device = d->deviceFor(udi);
     return device ? new FakeDevice(*device) : nullptr;
+}
+
+const Ifaces::Device *FakeManager::sharedDevice(const QString &udi) const
+{
+    return d->deviceFor(udi);
+}
+
+quint64 FakeManager::sharedDevicesVersion() const
+{
+    return d->tableVersion;
 }
 
 QVector<FakeManager::Entry> FakeManager::mountedStorage() const

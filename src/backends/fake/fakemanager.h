@@ -11,6 +11,7 @@
 
 #include <Hardel/Ifaces/devicemanager.h>
 #include <Hardel/Ifaces/mountedstorage.h>
+#include <Hardel/Ifaces/shareddevices.h>
 #include <Hardel/hardel_export.h>
 
 #include <QtCore/QScopedPointer>
@@ -28,10 +29,10 @@ class FakeDevice;
  * The simulated backend's manager: reads the machine description file once, in its
  * constructor, and simulates hot-plug through the slots plug() and unplug().
  */
-class HARDEL_EXPORT FakeManager : public Ifaces::DeviceManager, public Ifaces::MountedStorage
+class HARDEL_EXPORT FakeManager : public Ifaces::DeviceManager, public Ifaces::MountedStorage, public Ifaces::SharedDevices
 {
     Q_OBJECT
-    Q_INTERFACES(Hardel::Ifaces::MountedStorage)
+    Q_INTERFACES(Hardel::Ifaces::MountedStorage Hardel::Ifaces::SharedDevices)
 
 public:
     FakeManager(QObject *parent, const QString &xmlFile);
@@ -44,6 +45,9 @@ public:
     QObject *makeDeviceObject(const QString &udi) override;
     /// Read from the devices of the table, which every device object of one UDI shares.
     QVector<Entry> mountedStorage() const override;
+    /// The table's device, whose state every device object of its UDI shares.
+    const Ifaces::Device *sharedDevice(const QString &udi) const override;
+    quint64 sharedDevicesVersion() const override;
 
     /// The manager's own device object for @p udi (not a copy), or null. The manager keeps it.
     virtual FakeDevice *loadedDevice(const QString &udi) const;
