@@ -876,6 +876,56 @@ private:
     std::exception_ptr m_failure;
 };
 
+// How much the pieces of a file read in pieces may hold before the calling thread takes it, when
+// it takes each piece in its turn: a piece after the one in turn waits once they hold this much,
+// the one in turn never (it is the one taken).
+class ReadAhead
+{
+public:
+    explicit ReadAhead(qint64 limit)
+        : m_limit(limit)
+    {
+    }
+    // Before @p piece hands over @p bytes more; false once reading was given up.
+    bool reserve(size_t piece, qint64 bytes)
+    {
+        std::unique_lock<std::mutex> locked(m_lock);
+        m_changed.wait(locked, [&] { return m_cancelled || piece <= m_turn || m_held + bytes <= m_limit; });
+        m_held += bytes;
+        return !m_cancelled;
+    }
+    void release(qint64 bytes)
+    {
+        change([&] { m_held -= bytes; });
+    }
+    void nextTurn(size_t piece)
+    {
+        change([&] { m_turn = piece; });
+    }
+    void cancel()
+    {
+        change([&] { m_cancelled = true; });
+    }
+
+private:
+    template<typename Change>
+    void change(const Change &what)
+    {
+        {
+            std::lock_guard<std::mutex> locked(m_lock);
+            what();
+        }
+        m_changed.notify_all();
+    }
+
+    const qint64 m_limit;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    qint64 m_held = 0;
+    size_t m_turn = 0;
+    bool m_cancelled = false;
+};
+
 // Runs @p produce in a second thread, which hands batches over as it reads and returns whether
 // the file was accepted, while @p consume takes each batch here; the thread is waited for however
 // this one leaves. With no thread to be had (a process at its limit), does nothing and says so in
@@ -1326,6 +1376,15 @@ struct VisitBatch {
     }
     QStringRef ref(Text text) const { return text.begin < 0 ? QStringRef() : QStringRef(&buffer, text.begin, text.size); }
     QString string(Text text) const { return text.begin < 0 ? QString() : copied(ref(text)); }
+    // The memory it fills (room reserved and never written takes none).
+    qint64 bytesHeld() const
+    {
+        qint64 held = qint64(buffer.size()) * qint64(sizeof(QChar)) + qint64(calls.size() * sizeof(Call));
+        for (const QByteArray &block : bytes) {
+            held += block.size();
+        }
+        return held;
+    }
 };
 
 // Numbers the keys of a reading, so that a key's text is recorded once rather than with each
@@ -1424,9 +1483,11 @@ public:
             m_batch.bytes = m_kept->takeBlocks(); // let go with the batch when it is not given
         }
         // The bytes after the last call too: a piece of a file is followed by the next.
-        if ((!m_batch.calls.empty() || !m_batch.bytes.empty()) && m_taken) {
+        if (!m_batch.calls.empty() || !m_batch.bytes.empty()) {
             m_batch.encoding = m_encoding; // set before the first position was given
-            m_taken = m_give(std::move(m_batch));
+            if (!m_give(std::move(m_batch))) {
+                throw ReadingCancelled(); // the taker has gone: stop reading
+            }
         }
         m_batch = VisitBatch();
         m_devices = 0;
@@ -1448,7 +1509,6 @@ private:
     KeyNumbers m_keyNumbers;
     VisitBatch m_batch;
     size_t m_devices = 0;
-    bool m_taken = true;
 };
 
 // Makes the recorded calls to the visitor, the positions found from the ends of the tags in
@@ -1662,7 +1722,9 @@ FakeMachineFile::LoadFailure FakeMachineFile::readFile(const QString &path, Visi
     int readFailure = 0;
     const PiecePlan plan = planPieces(fd, size, size <= maximumFileSize ? piecesFor(reading, size) : 1);
     if (plan.starts.size() > 1) {
-        accepted = readPieces(fd, plan.starts, plan.rootName, visitor, source, &blockRefusal, &readFailure, &started);
+        // A reading in pieces for a test holds little ahead, so that its pieces wait for their turns.
+        const qint64 readAhead = reading == Reading::InPieces ? qint64(64) << 10 : qint64(256) << 20;
+        accepted = readPieces(fd, plan.starts, plan.rootName, visitor, source, &blockRefusal, &readFailure, &started, readAhead);
     }
     if (!started) {
         VisitReplay replay(nullptr, visitor);
@@ -1946,7 +2008,7 @@ bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, cons
 }
 
 bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, const QByteArray &rootName, Visitor &visitor, Source &state,
-                                 Refusal *refusal, int *failure, bool *started)
+                                 Refusal *refusal, int *failure, bool *started, qint64 readAhead)
 {
     const QByteArray startTag = '<' + rootName + '>';
     const QByteArray endTag = "</" + rootName + '>';
@@ -1973,10 +2035,14 @@ bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, cons
         pieces.emplace_back(new Piece(fd, starts[k], last ? -1 : starts[k + 1], k == 0 ? QByteArray() : startTag,
                                       last ? QByteArray() : endTag, positioned));
     }
+    // What the pieces after the one in turn record waits here, in memory, for its turn.
+    ReadAhead ahead(readAhead);
     struct Joiner {
         std::vector<std::unique_ptr<Piece>> &pieces;
+        ReadAhead &ahead;
         ~Joiner()
         {
+            ahead.cancel();
             for (const auto &piece : pieces) {
                 piece->handover.cancel();
                 if (piece->thread.joinable()) {
@@ -1984,13 +2050,16 @@ bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, cons
                 }
             }
         }
-    } joiner{pieces};
+    } joiner{pieces, ahead};
     try {
-        for (const auto &owned : pieces) {
-            Piece *piece = owned.get();
-            piece->thread = std::thread([piece, &visitor] {
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            Piece *piece = pieces[k].get();
+            piece->thread = std::thread([piece, k, &visitor, &ahead] {
                 try {
-                    RecordingVisitor recording(visitor, piece->source.encoding, piece->handover, piece->device.kept());
+                    RecordingVisitor recording(
+                        visitor, piece->source.encoding,
+                        [piece, k, &ahead](VisitBatch &&batch) { return ahead.reserve(k, batch.bytesHeld()) && piece->handover.give(std::move(batch)); },
+                        piece->device.kept());
                     piece->accepted = read(piece->source, recording, nullptr, nullptr);
                     recording.handOver();
                     piece->handover.finish();
@@ -2013,11 +2082,13 @@ bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, cons
         if (k > 0) {
             replay.shiftPositions(replay.charactersSoFar() - startTagCharacters);
             replay.newReading();
+            ahead.nextTurn(k);
         }
         size_t calls = 0;
         qint64 bytes = 0;
         VisitBatch batch;
         while (piece.handover.take(&batch)) {
+            ahead.release(batch.bytesHeld());
             replay.replay(batch);
             calls += batch.calls.size();
             for (const QByteArray &block : batch.bytes) {

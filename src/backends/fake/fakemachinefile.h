@@ -154,10 +154,11 @@ public:
     /// Where streamProperties() tokenises the file.
     enum class Reading {
         Automatic,      ///< in a second thread when the machine has a second processor and the file is large;
-                        ///< streamProperties() also cuts a large file into pieces beside more processors
+                        ///< streamProperties() and readFile() also cut a large file into pieces beside more processors
         InThisThread,   ///< in the calling thread
         InSecondThread, ///< in a thread of its own, whatever the file and the machine
-        InPieces        ///< as InSecondThread; streamProperties() cuts the file into pieces wherever it can
+        InPieces        ///< as InSecondThread; streamProperties() and readFile() cut the file into pieces wherever
+                        ///< they can, and readFile() holds little read ahead (for tests)
     };
 
     /**
@@ -219,8 +220,9 @@ private:
                            Source &state, bool *started);
     /// The same for @p visitor, with why the file is refused in @p refusal (the place unknown
     /// beyond the first piece); a read that failed is marked in @p failure (the error number).
+    /// The pieces after the one being replayed hold at most about @p readAhead bytes.
     static bool readPieces(int fd, const std::vector<qint64> &starts, const QByteArray &rootName, Visitor &visitor, Source &state,
-                           Refusal *refusal, int *failure, bool *started);
+                           Refusal *refusal, int *failure, bool *started, qint64 readAhead);
 };
 }
 }
