@@ -81,6 +81,9 @@ QList<Device> Device::listFromQuery(const Predicate &predicate, const QString &p
             candidates.add(manager->allUdis());
         }
 
+        // Room for a record per candidate, and for every one in the list.
+        DeviceManagerPrivate::instance()->expectRecords(candidates.count());
+        list.reserve(list.size() + candidates.count());
         // A device offered under several types counts once, where it came first.
         candidates.forEachFirst([&](const QString &udi) {
             const Device device(udi);

@@ -35,7 +35,11 @@ public:
             m_ascending = udis.at(i - 1) < udis.at(i);
         }
         m_answers.append(udis);
+        m_count += udis.size();
     }
+
+    /// The UDIs of every answer, those given twice counted twice.
+    int count() const { return m_count; }
 
     /// Calls @p visit with each UDI at its first occurrence, in answer order.
     template<class Visit>
@@ -81,6 +85,7 @@ private:
     }
 
     QVarLengthArray<QStringList, 4> m_answers;
+    int m_count = 0;
     bool m_ascending = true;
 };
 }

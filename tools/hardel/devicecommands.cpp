@@ -8,6 +8,7 @@
 #include "jsonwriter.h"
 #include "librarybackends.h"
 #include "terminal.h"
+#include "utf8stream.h"
 #include "valueformat.h"
 
 #include <Hardel/device.h>
@@ -243,8 +244,19 @@ int DeviceCommands::query(const QCommandLineParser &options, QString *error)
     if (options.isSet(QStringLiteral("json"))) {
         writeDevices(devices);
     } else {
+        // A line a device: through the stream, the conversion cost more than the query.
+        Utf8Stream output(m_out);
+        Utf8Bytes &block = output.block();
         for (const Device &device : devices) {
-            m_out << ValueFormat::printable(device.udi()) << '\n';
+            const QString udi = device.udi();
+            if (ValueFormat::narrowPlain(udi, block.room(udi.size()))) {
+                block.size += udi.size();
+            } else {
+                block.append(Utf8Stream::encoded(ValueFormat::printable(udi)));
+            }
+            *block.room(1) = '\n';
+            ++block.size;
+            output.pieceDone();
         }
     }
     return error->isEmpty() ? CommandLine::Success : CommandLine::Failure;
