@@ -93,13 +93,19 @@ DevicePrivate *DeviceManagerPrivate::recordForUdi(const QString &udi)
         return m_nullDevice.data();
     }
 
-    const auto it = m_devicesMap.constFind(udi);
-    if (it != m_devicesMap.constEnd()) {
-        return it.value();
+    // One look-up whether the record is there or not: the entry is made empty, then filled.
+    DevicePrivate *&entry = m_devicesMap[udi];
+    if (entry) {
+        return entry;
     }
-
-    DevicePrivate *record = new DevicePrivate(udi);
-    m_devicesMap.insert(udi, record);
+    DevicePrivate *record = nullptr;
+    try {
+        record = new DevicePrivate(udi);
+    } catch (...) {
+        m_devicesMap.remove(udi); // every entry is a live record
+        throw;
+    }
+    entry = record;
     record->setRegistry(this);
     record->makeBackendOnDemand();
     if (m_devicesMap.size() > m_roomFor) {
