@@ -69,22 +69,36 @@ namespace
 {
 // QVariant(text).toBool(), without the lower-case copy it makes: only a text of one or five
 // characters can read as false besides the empty one ("0", "false" in any case).
-bool isTrue(const QString &text)
+QString copyOf(QLatin1String text)
 {
+    return QString(text);
+}
+
+QString copyOf(QStringView text)
+{
+    return text.toString();
+}
+
+// The same for a text held a byte a character (Latin-1) or as UTF-16, without a copy.
+template<typename Text>
+bool isTrue(const Text &text)
+{
+    const auto unit = [&text](int i) { return uint(QChar(text.at(i)).unicode()); };
     if (text.size() == 1) {
-        return text.at(0) != QLatin1Char('0');
+        return unit(0) != '0';
     }
     if (text.size() != 5) {
-        return !text.isEmpty();
+        return text.size() != 0;
     }
-    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii) {
-        return QVariant(text).toBool();
+    for (int i = 0; i < 5; ++i) {
+        if (unit(i) >= 0x80) {
+            return QVariant(copyOf(text)).toBool();
+        }
     }
     // "false" in any case; the bit of the lower case maps no other ASCII character to these.
     static const char word[] = "false";
     for (int i = 0; i < 5; ++i) {
-        if ((text.at(i).unicode() | 0x20) != word[i]) {
+        if ((unit(i) | 0x20) != uint(word[i])) {
             return true;
         }
     }
@@ -94,7 +108,15 @@ bool isTrue(const QString &text)
 
 bool FakeDevice::Private::truth(const QString &key) const
 {
-    return loaded.isEmpty() ? propertyMap.value(key).toBool() : isTrue(loaded.text(key));
+    if (loaded.isEmpty()) {
+        return propertyMap.value(key).toBool();
+    }
+    QLatin1String narrow;
+    QStringView wide;
+    if (!loaded.view(key, &narrow, &wide)) {
+        return false; // absent: an invalid variant reads false
+    }
+    return narrow.data() ? isTrue(narrow) : isTrue(wide);
 }
 
 namespace

@@ -276,6 +276,34 @@ QString FakeDeviceProperties::valueAt(int entry) const
     return QString(static_cast<const QChar *>(m_block->text()) + begin, length);
 }
 
+bool FakeDeviceProperties::view(const QString &key, QLatin1String *narrow, QStringView *wide) const
+{
+    const int entry = find(key);
+    if (entry < 0) {
+        return false;
+    }
+    const Entry &at = m_block->entries()[entry];
+    *narrow = QLatin1String();
+    switch (at.kind()) {
+    case Parent:
+        *wide = m_block->parent;
+        return true;
+    case Interfaces:
+        *wide = m_block->interfaces;
+        return true;
+    case Text:
+        break;
+    }
+    const int begin = m_block->begin(entry);
+    const int length = int(at.end) - begin;
+    if (m_block->latin1) {
+        *narrow = QLatin1String(static_cast<const char *>(m_block->text()) + begin, length);
+    } else {
+        *wide = QStringView(static_cast<const QChar *>(m_block->text()) + begin, length);
+    }
+    return true;
+}
+
 QVariant FakeDeviceProperties::value(const QString &key) const
 {
     const int entry = find(key);

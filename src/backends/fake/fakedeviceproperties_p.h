@@ -112,6 +112,9 @@ public:
     QVariant value(const QString &key) const;
     /// The value of @p key, or a null string when it is absent.
     QString text(const QString &key) const;
+    /// The value of @p key without a copy, in @p *narrow when it is held a byte a character and
+    /// else in @p *wide; false when it is absent. Valid while the properties are.
+    bool view(const QString &key, QLatin1String *narrow, QStringView *wide) const;
     bool contains(const QString &key) const { return find(key) >= 0; }
     /// "parent" and "interfaces", without a copy; null when absent.
     QString parent() const;

@@ -294,6 +294,8 @@ void TestFakeDeviceProperties::mountStateReadAsAVariant_data()
     }
     QTest::addRow("long s, which folds to s but is lower case already") << QByteArray("fal\xc5\xbf" "e");
     QTest::addRow("dotted capital I") << QByteArray("\xc4\xb0");
+    QTest::addRow("five letters beyond ASCII, held a byte each") << QByteArray("f\xc3\xa4lse");
+    QTest::addRow("five capitals beyond ASCII, held a byte each") << QByteArray("FALS\xc3\x89");
 }
 
 // A loaded volume reads its mount state without a variant; it must read it as the variant does.
