@@ -926,6 +926,47 @@ private:
     bool m_cancelled = false;
 };
 
+// A thread for each piece of a file, every one waited for however the caller leaves, once
+// @p cancel has told them to stop handing batches over.
+class PieceThreads
+{
+public:
+    explicit PieceThreads(std::function<void()> cancel)
+        : m_cancel(std::move(cancel))
+    {
+    }
+    ~PieceThreads() { stop(); }
+    Q_DISABLE_COPY(PieceThreads)
+
+    // Runs @p read(k) for the pieces 0 to @p count - 1; false, none left running, when a thread
+    // cannot be had (a process at its limit).
+    bool start(size_t count, const std::function<void(size_t)> &read)
+    {
+        try {
+            for (size_t k = 0; k < count; ++k) {
+                m_threads.emplace_back(read, k);
+            }
+        } catch (const std::system_error &) {
+            stop();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void stop()
+    {
+        m_cancel();
+        for (std::thread &thread : m_threads) {
+            thread.join();
+        }
+        m_threads.clear();
+    }
+
+    const std::function<void()> m_cancel;
+    std::vector<std::thread> m_threads;
+};
+
 // Runs @p produce in a second thread, which hands batches over as it reads and returns whether
 // the file was accepted, while @p consume takes each batch here; the thread is waited for however
 // this one leaves. With no thread to be had (a process at its limit), does nothing and says so in
@@ -1068,6 +1109,15 @@ private:
     std::vector<QByteArray> m_blocks;
 };
 
+ssize_t readAt(int fd, char *data, size_t size, qint64 at)
+{
+    ssize_t got;
+    do {
+        got = ::pread(fd, data, size, at);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
 // Bytes [begin, end) of an open file (to its end when end is negative) between @p before and
 // @p after. Read with pread(), so that threads read their pieces of one descriptor at once.
 class FilePiece : public QIODevice
@@ -1097,12 +1147,7 @@ protected:
         }
         if (!m_fileDone) {
             const qint64 wanted = m_end < 0 ? maxSize : qMin(maxSize, m_end - m_at);
-            ssize_t got = 0;
-            if (wanted > 0) {
-                do {
-                    got = ::pread(m_fd, data, size_t(wanted), m_at);
-                } while (got < 0 && errno == EINTR);
-            }
+            const ssize_t got = wanted > 0 ? readAt(m_fd, data, size_t(wanted), m_at) : 0;
             if (got < 0) {
                 m_failure = errno;
                 return -1;
@@ -1164,15 +1209,6 @@ int piecesFor(FakeMachineFile::Reading reading, qint64 size)
     }
     const int processors = int(std::thread::hardware_concurrency());
     return int(qBound(qint64(1), qMin(size / bytesPerPiece, qint64(processors - 1)), qint64(mostPieces)));
-}
-
-ssize_t readAt(int fd, char *data, size_t size, qint64 at)
-{
-    ssize_t got;
-    do {
-        got = ::pread(fd, data, size, at);
-    } while (got < 0 && errno == EINTR);
-    return got;
 }
 
 // The byte just past the first @p units UTF-16 units of the UTF-8 text @p bytes (a byte-order
@@ -1846,32 +1882,41 @@ FakeMachineFile::LoadFailure FakeMachineFile::streamProperties(const QString &pa
     return Loaded;
 }
 
+// Piece @p k of a file cut at @p starts as read() takes it: between a start tag of the document
+// element's name (the first piece has its own) and the matching end tag (the last has its own),
+// or from its start to the end of the file for a piece read again as the rest. Its bytes are
+// kept for the positions when @p positioned.
+struct FakeMachineFile::PieceSource {
+    PieceSource(int fd, const std::vector<qint64> &starts, size_t k, const QByteArray &rootName, bool positioned, bool rest = false)
+        : device(fd, starts[k], rest || k + 1 == starts.size() ? -1 : starts[k + 1], k == 0 ? QByteArray() : '<' + rootName + '>',
+                 rest || k + 1 == starts.size() ? QByteArray() : "</" + rootName + '>', positioned)
+    {
+        device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        source.device = &device;
+        source.deviceOffset = device.fileOffset();
+        source.tagEndsOnly = positioned;
+    }
+    FilePiece device;
+    Source source;
+};
+
 bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, const QByteArray &rootName, const PropertiesVisitor &visit,
                                  Source &state, bool *started)
 {
-    const QByteArray startTag = '<' + rootName + '>';
-    const QByteArray endTag = "</" + rootName + '>';
     struct Piece {
-        Piece(int fd, qint64 begin, qint64 end, const QByteArray &before, const QByteArray &after)
-            : device(fd, begin, end, before, after)
+        Piece(int fd, const std::vector<qint64> &starts, size_t k, const QByteArray &rootName)
+            : in(fd, starts, k, rootName, false)
         {
-            device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-            source.device = &device;
-            source.deviceOffset = device.fileOffset();
         }
-        FilePiece device;
-        Source source;
+        PieceSource in;
         bool accepted = false; // written before the piece's end is handed over
-        std::thread thread;
         // Here: the devices built from its batches, not yet handed on; whether it has ended.
         std::deque<std::pair<QString, FakeDeviceProperties>> built;
         bool ended = false;
     };
     std::vector<std::unique_ptr<Piece>> pieces;
     for (size_t k = 0; k < starts.size(); ++k) {
-        const bool last = k + 1 == starts.size();
-        pieces.emplace_back(new Piece(fd, starts[k], last ? -1 : starts[k + 1], k == 0 ? QByteArray() : startTag,
-                                      last ? QByteArray() : endTag));
+        pieces.emplace_back(new Piece(fd, starts, k, rootName));
     }
     // The batches of every piece as they come, and the end of each, after its batches.
     struct Handed {
@@ -1881,49 +1926,31 @@ bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, cons
         ReadBatch batch;
     };
     Handover<Handed> handover;
-    // Every thread is waited for however this one leaves; one whose batches are not wanted
-    // stops at its next.
-    struct Joiner {
-        std::vector<std::unique_ptr<Piece>> &pieces;
-        Handover<Handed> &handover;
-        ~Joiner()
-        {
-            handover.cancel();
-            for (const auto &piece : pieces) {
-                if (piece->thread.joinable()) {
-                    piece->thread.join();
-                }
-            }
-        }
-    } joiner{pieces, handover};
-    try {
-        for (size_t k = 0; k < pieces.size(); ++k) {
-            Piece *piece = pieces[k].get();
-            piece->thread = std::thread([piece, k, &handover] {
-                Handed end;
-                end.piece = k;
-                end.end = true;
-                try {
-                    Visitor nobody;
-                    RecordingSink recording([k, &handover](ReadBatch &&batch) {
-                        Handed handed;
-                        handed.piece = k;
-                        handed.batch = std::move(batch);
-                        return handover.give(std::move(handed));
-                    });
-                    piece->accepted = read(piece->source, nobody, &recording, nullptr);
-                    recording.handOver();
-                } catch (...) {
-                    end.failure = std::current_exception();
-                }
-                handover.give(std::move(end));
+    // A thread whose batches are not wanted stops at its next.
+    PieceThreads threads([&handover] { handover.cancel(); });
+    *started = threads.start(pieces.size(), [&pieces, &handover](size_t k) {
+        Piece *piece = pieces[k].get();
+        Handed end;
+        end.piece = k;
+        end.end = true;
+        try {
+            Visitor nobody;
+            RecordingSink recording([k, &handover](ReadBatch &&batch) {
+                Handed handed;
+                handed.piece = k;
+                handed.batch = std::move(batch);
+                return handover.give(std::move(handed));
             });
+            piece->accepted = read(piece->in.source, nobody, &recording, nullptr);
+            recording.handOver();
+        } catch (...) {
+            end.failure = std::current_exception();
         }
-    } catch (const std::system_error &) {
-        *started = false; // nothing handed on yet
-        return false;
+        handover.give(std::move(end));
+    });
+    if (!*started) {
+        return false; // nothing handed on yet
     }
-    *started = true;
 
     // The devices are built from every piece's batches as they come, one builder for all, and
     // handed on in the file's order: built, they take what they will hold once loaded, where
@@ -1962,7 +1989,7 @@ bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, cons
             ++handedOn;
         }
         if (now.ended) {
-            if (now.source.tooLarge) {
+            if (now.in.source.tooLarge) {
                 state.tooLarge = true;
                 return false;
             }
@@ -1994,85 +2021,58 @@ bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, cons
     // Refused, within the piece or where the next was to begin: the piece stands where the
     // whole reading would stand, so read on from it to the end as one.
     handover.cancel();
-    FilePiece rest(fd, starts[current], -1, current == 0 ? QByteArray() : startTag, QByteArray());
-    rest.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    Source restSource;
-    restSource.device = &rest;
-    restSource.deviceOffset = rest.fileOffset();
+    PieceSource rest(fd, starts, current, rootName, false, true);
     BuildingSink building(visit);
     PassingSink passing(building, handedOn);
     Visitor nobody;
-    const bool accepted = read(restSource, nobody, &passing, nullptr);
-    state.tooLarge = restSource.tooLarge;
+    const bool accepted = read(rest.source, nobody, &passing, nullptr);
+    state.tooLarge = rest.source.tooLarge;
     return accepted;
 }
 
 bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, const QByteArray &rootName, Visitor &visitor, Source &state,
                                  Refusal *refusal, int *failure, bool *started, qint64 readAhead)
 {
-    const QByteArray startTag = '<' + rootName + '>';
-    const QByteArray endTag = "</" + rootName + '>';
-    const qint64 startTagCharacters = QString::fromUtf8(startTag).size();
+    const qint64 startTagCharacters = QString::fromUtf8('<' + rootName + '>').size();
     const bool positioned = visitor.wantsPositions();
     struct Piece {
-        Piece(int fd, qint64 begin, qint64 end, const QByteArray &before, const QByteArray &after, bool positioned)
-            : device(fd, begin, end, before, after, positioned)
+        Piece(int fd, const std::vector<qint64> &starts, size_t k, const QByteArray &rootName, bool positioned)
+            : in(fd, starts, k, rootName, positioned)
         {
-            device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-            source.device = &device;
-            source.deviceOffset = device.fileOffset();
-            source.tagEndsOnly = positioned;
         }
-        FilePiece device;
-        Source source;
+        PieceSource in;
         Handover<VisitBatch> handover;
         bool accepted = false; // written before the reading's end is handed over
-        std::thread thread;
     };
     std::vector<std::unique_ptr<Piece>> pieces;
     for (size_t k = 0; k < starts.size(); ++k) {
-        const bool last = k + 1 == starts.size();
-        pieces.emplace_back(new Piece(fd, starts[k], last ? -1 : starts[k + 1], k == 0 ? QByteArray() : startTag,
-                                      last ? QByteArray() : endTag, positioned));
+        pieces.emplace_back(new Piece(fd, starts, k, rootName, positioned));
     }
     // What the pieces after the one in turn record waits here, in memory, for its turn.
     ReadAhead ahead(readAhead);
-    struct Joiner {
-        std::vector<std::unique_ptr<Piece>> &pieces;
-        ReadAhead &ahead;
-        ~Joiner()
-        {
-            ahead.cancel();
-            for (const auto &piece : pieces) {
-                piece->handover.cancel();
-                if (piece->thread.joinable()) {
-                    piece->thread.join();
-                }
-            }
+    PieceThreads threads([&pieces, &ahead] {
+        ahead.cancel();
+        for (const auto &piece : pieces) {
+            piece->handover.cancel();
         }
-    } joiner{pieces, ahead};
-    try {
-        for (size_t k = 0; k < pieces.size(); ++k) {
-            Piece *piece = pieces[k].get();
-            piece->thread = std::thread([piece, k, &visitor, &ahead] {
-                try {
-                    RecordingVisitor recording(
-                        visitor, piece->source.encoding,
-                        [piece, k, &ahead](VisitBatch &&batch) { return ahead.reserve(k, batch.bytesHeld()) && piece->handover.give(std::move(batch)); },
-                        piece->device.kept());
-                    piece->accepted = read(piece->source, recording, nullptr, nullptr);
-                    recording.handOver();
-                    piece->handover.finish();
-                } catch (...) {
-                    piece->handover.finish(std::current_exception());
-                }
-            });
+    });
+    *started = threads.start(pieces.size(), [&pieces, &visitor, &ahead](size_t k) {
+        Piece *piece = pieces[k].get();
+        try {
+            RecordingVisitor recording(
+                visitor, piece->in.source.encoding,
+                [piece, k, &ahead](VisitBatch &&batch) { return ahead.reserve(k, batch.bytesHeld()) && piece->handover.give(std::move(batch)); },
+                piece->in.device.kept());
+            piece->accepted = read(piece->in.source, recording, nullptr, nullptr);
+            recording.handOver();
+            piece->handover.finish();
+        } catch (...) {
+            piece->handover.finish(std::current_exception());
         }
-    } catch (const std::system_error &) {
-        *started = false; // nothing handed on yet
-        return false;
+    });
+    if (!*started) {
+        return false; // nothing handed on yet
     }
-    *started = true;
 
     // Positions are found in the bytes of the pieces in turn, each piece's counted from its
     // start, which its start tag stands before.
@@ -2095,11 +2095,11 @@ bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, cons
                 bytes += block.size();
             }
         }
-        if (piece.device.failure() != 0) {
-            *failure = piece.device.failure();
+        if (piece.in.device.failure() != 0) {
+            *failure = piece.in.device.failure();
             return false;
         }
-        if (piece.source.tooLarge) {
+        if (piece.in.source.tooLarge) {
             state.tooLarge = true;
             return false;
         }
@@ -2111,26 +2111,21 @@ bool FakeMachineFile::readPieces(int fd, const std::vector<qint64> &starts, cons
         for (size_t later = k + 1; later < pieces.size(); ++later) {
             pieces[later]->handover.cancel();
         }
-        FilePiece rest(fd, starts[k], -1, k == 0 ? QByteArray() : startTag, QByteArray(), positioned);
-        rest.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        Source restSource;
-        restSource.device = &rest;
-        restSource.deviceOffset = rest.fileOffset();
-        restSource.tagEndsOnly = positioned;
+        PieceSource rest(fd, starts, k, rootName, positioned, true);
         replay.passOver(calls, bytes);
-        RecordingVisitor recording(visitor, restSource.encoding,
+        RecordingVisitor recording(visitor, rest.source.encoding,
                                    [&replay](VisitBatch &&read) {
                                        replay.replay(read);
                                        return true;
                                    },
-                                   rest.kept());
-        const bool accepted = read(restSource, recording, nullptr, refusal);
+                                   rest.device.kept());
+        const bool accepted = read(rest.source, recording, nullptr, refusal);
         recording.handOver();
         if (k > 0) {
             refusal->line = refusal->column = 0; // counted from the piece's start, not the file's
         }
-        *failure = rest.failure();
-        state.tooLarge = restSource.tooLarge;
+        *failure = rest.device.failure();
+        state.tooLarge = rest.source.tooLarge;
         return accepted;
     }
     return true;

@@ -213,6 +213,7 @@ public:
 
 private:
     struct Source;
+    struct PieceSource;
     static bool read(Source &source, Visitor &visitor, PropertySink *sink, Refusal *refusal);
     /// Reads the open file @p fd cut at @p starts (see streamProperties()), handing its devices
     /// to @p visit; what the readings met that the caller acts on is marked in @p state.
