@@ -258,8 +258,9 @@ int FakeDeviceProperties::find(const QString &key) const
 
 QString FakeDeviceProperties::valueAt(int entry) const
 {
-    const Entry &at = m_block->entries()[entry];
-    switch (at.kind()) {
+    QLatin1String narrow;
+    QStringView wide;
+    switch (viewAt(entry, &narrow, &wide)) {
     case Parent:
         return m_block->parent;
     case Interfaces:
@@ -267,30 +268,21 @@ QString FakeDeviceProperties::valueAt(int entry) const
     case Text:
         break;
     }
-    const int begin = m_block->begin(entry);
-    const int length = int(at.end) - begin;
     // Never a null string: an empty value is an empty string.
-    if (m_block->latin1) {
-        return QString::fromLatin1(static_cast<const char *>(m_block->text()) + begin, length);
-    }
-    return QString(static_cast<const QChar *>(m_block->text()) + begin, length);
+    return narrow.data() ? QString::fromLatin1(narrow.data(), narrow.size()) : QString(wide.data(), int(wide.size()));
 }
 
-bool FakeDeviceProperties::view(const QString &key, QLatin1String *narrow, QStringView *wide) const
+int FakeDeviceProperties::viewAt(int entry, QLatin1String *narrow, QStringView *wide) const
 {
-    const int entry = find(key);
-    if (entry < 0) {
-        return false;
-    }
     const Entry &at = m_block->entries()[entry];
     *narrow = QLatin1String();
     switch (at.kind()) {
     case Parent:
         *wide = m_block->parent;
-        return true;
+        return Parent;
     case Interfaces:
         *wide = m_block->interfaces;
-        return true;
+        return Interfaces;
     case Text:
         break;
     }
@@ -301,6 +293,16 @@ bool FakeDeviceProperties::view(const QString &key, QLatin1String *narrow, QStri
     } else {
         *wide = QStringView(static_cast<const QChar *>(m_block->text()) + begin, length);
     }
+    return Text;
+}
+
+bool FakeDeviceProperties::view(const QString &key, QLatin1String *narrow, QStringView *wide) const
+{
+    const int entry = find(key);
+    if (entry < 0) {
+        return false;
+    }
+    viewAt(entry, narrow, wide);
     return true;
 }
 

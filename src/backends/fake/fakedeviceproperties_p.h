@@ -16,6 +16,7 @@
 #include <QtCore/QSharedData>
 #include <QtCore/QString>
 #include <QtCore/QStringRef>
+#include <QtCore/QStringView>
 #include <QtCore/QVariant>
 #include <QtCore/QVector>
 
@@ -126,6 +127,8 @@ private:
     struct Block;
     int find(const QString &key) const;
     QString valueAt(int entry) const;
+    /// The text of @p entry without a copy (see view()); what kind of value it is.
+    int viewAt(int entry, QLatin1String *narrow, QStringView *wide) const;
 
     Block *m_block = nullptr;
 };
