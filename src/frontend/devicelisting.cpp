@@ -2,6 +2,7 @@
 
 #include <Hardel/Ifaces/devicemanager.h>
 #include <Hardel/predicate.h>
+#include <Hardel/private/device_p.h>
 #include <Hardel/private/devicemanager_p.h>
 #include <Hardel/private/listingcandidates_p.h>
 
@@ -82,15 +83,23 @@ QList<Device> Device::listFromQuery(const Predicate &predicate, const QString &p
         }
 
         // Room for a record per candidate, and for every one in the list.
-        DeviceManagerPrivate::instance()->expectRecords(candidates.count());
+        DeviceManagerPrivate *registry = DeviceManagerPrivate::instance();
+        registry->expectRecords(candidates.count());
         list.reserve(list.size() + candidates.count());
-        // A device offered under several types counts once, where it came first.
-        candidates.forEachFirst([&](const QString &udi) {
-            const Device device(udi);
+        const auto offer = [&](const Device &device) {
             if (!valid || predicate.matches(device)) {
                 list.append(device);
             }
-        });
+        };
+        if (const QStringList *only = candidates.onlyAnswer()) {
+            // Its records are made, or found, as those of any listing.
+            for (DevicePrivate *record : registry->recordsForListing(*only)) {
+                offer(Device(record));
+            }
+        } else {
+            // A device offered under several types counts once, where it came first.
+            candidates.forEachFirst([&](const QString &udi) { offer(Device(udi)); });
+        }
     }
     return list;
 }

@@ -59,6 +59,7 @@ DeviceManagerPrivate::~DeviceManagerPrivate()
     // Records kept only by their interface cache (or waiting for a deferred deletion) go now.
     // Records that a handle still holds outlive the registry: they lose their backend objects,
     // which belong to the managers' world, and stay behind as invalid records for the handles.
+    indexListed();
     const QHash<QString, DevicePrivate *> records = m_devicesMap;
     for (DevicePrivate *record : records) {
         record->ref.ref(); // hold it while the cache lets go of its own reference
@@ -93,6 +94,7 @@ DevicePrivate *DeviceManagerPrivate::recordForUdi(const QString &udi)
         return m_nullDevice.data();
     }
 
+    indexListed();
     // One look-up whether the record is there or not: the entry is made empty, then filled.
     DevicePrivate *&entry = m_devicesMap[udi];
     if (entry) {
@@ -121,16 +123,49 @@ const QVector<DevicePrivate *> &DeviceManagerPrivate::recordsForListing(const QS
     // previous list: then the same records serve, without a hash look-up per device.
     const bool same = !udis.isEmpty() && m_listed.size() == udis.size() && m_listed.constBegin() == udis.constBegin()
         && m_listedAt == m_recordsGone;
-    if (!same) {
-        m_listedRecords.clear();
-        m_listedRecords.reserve(udis.size());
-        for (const QString &udi : udis) {
-            m_listedRecords.append(recordForUdi(udi));
-        }
-        m_listed = udis;
-        m_listedAt = m_recordsGone;
+    if (same) {
+        return m_listedRecords;
     }
+    // The records of a listing made while the registry holds none go into the hash only when
+    // it is first read: a first listing of a large machine cost a hash insertion (and its cache
+    // misses) per device, and many applications list without ever looking a UDI up. A UDI
+    // listed twice would need the hash to find its record; in ascending order none is.
+    const bool fresh = m_devicesMap.isEmpty() && !m_listingUnindexed;
+    indexListed();
+    m_listed = QStringList();
+    m_listedRecords.clear();
+    m_listedRecords.reserve(udis.size());
+    m_listingUnindexed = fresh;
+    for (int i = 0; i < udis.size(); ++i) {
+        const QString &udi = udis.at(i);
+        if (m_listingUnindexed && (udi.isEmpty() || (i > 0 && !(udis.at(i - 1) < udi)))) {
+            indexListed();
+        }
+        if (!m_listingUnindexed) {
+            m_listedRecords.append(recordForUdi(udi));
+            continue;
+        }
+        auto *record = new DevicePrivate(udi);
+        record->setRegistry(this);
+        record->makeBackendOnDemand();
+        m_listedRecords.append(record);
+    }
+    m_listed = udis;
+    m_listedAt = m_recordsGone;
     return m_listedRecords;
+}
+
+void DeviceManagerPrivate::indexListed()
+{
+    if (!m_listingUnindexed) {
+        return;
+    }
+    m_listingUnindexed = false;
+    m_roomFor = qMax(m_roomFor, m_listedRecords.size());
+    m_devicesMap.reserve(m_roomFor);
+    for (DevicePrivate *record : qAsConst(m_listedRecords)) {
+        m_devicesMap.insert(record->udi(), record);
+    }
 }
 
 DevicePrivate *DeviceManagerPrivate::recordHeldBy(const Device &device)
@@ -140,6 +175,7 @@ DevicePrivate *DeviceManagerPrivate::recordHeldBy(const Device &device)
 
 void DeviceManagerPrivate::expectRecords(int count)
 {
+    indexListed();
     if (count > m_roomFor) {
         m_roomFor = count;
         m_devicesMap.reserve(m_roomFor);
@@ -182,6 +218,7 @@ const Ifaces::SharedDevices *DeviceManagerPrivate::sharerOf(const QString &udi) 
 
 void DeviceManagerPrivate::_k_deviceAdded(const QString &udi)
 {
+    indexListed();
     const auto it = m_devicesMap.constFind(udi);
     if (it != m_devicesMap.constEnd()) {
         DevicePrivate *record = it.value();
@@ -194,6 +231,7 @@ void DeviceManagerPrivate::_k_deviceAdded(const QString &udi)
 
 void DeviceManagerPrivate::_k_deviceRemoved(const QString &udi)
 {
+    indexListed();
     const auto it = m_devicesMap.constFind(udi);
     if (it != m_devicesMap.constEnd()) {
         it.value()->attachBackend(nullptr);
@@ -206,6 +244,7 @@ void DeviceManagerPrivate::forgetRecord(DevicePrivate *record)
     // Not erase(it): that also finds the next node, a walk over the empty buckets that follow,
     // and the hash keeps room for the most records it held however few it holds now.
     ++m_recordsGone;
+    indexListed();
     const auto it = m_devicesMap.constFind(record->udi());
     if (it != m_devicesMap.constEnd() && it.value() == record) {
         m_devicesMap.remove(record->udi());

@@ -53,10 +53,9 @@ public:
     /// Makes room for @p count records at once, for a listing that is about to make them.
     void expectRecords(int count);
     /**
-     * The records of @p udis, in order, made where missing. @p udis is a manager's listing of
-     * all its devices: given the same list again (the same shared data, unchanged while the
-     * manager's devices are) while every record found for it lives, the records are not looked
-     * up again.
+     * The records of @p udis, in order, made where missing. @p udis is a manager's listing:
+     * given the same list again (the same shared data, unchanged while the manager's devices
+     * are) while every record found for it lives, the records are not looked up again.
      */
     const QVector<DevicePrivate *> &recordsForListing(const QStringList &udis);
 
@@ -81,8 +80,13 @@ private:
         const Ifaces::SharedDevices *shared; // null when the manager shares none
     };
     QVector<Served> m_served;
-    // Every entry is a live record: a record takes its entry out when it is destroyed.
+    // Every entry is a live record: a record takes its entry out when it is destroyed. Every
+    // live record has an entry, but for those of m_listedRecords while m_listingUnindexed.
     QHash<QString, DevicePrivate *> m_devicesMap;
+    // Puts the records of the last listing into the hash if they are not yet; every reader of
+    // the hash calls it first.
+    void indexListed();
+    bool m_listingUnindexed = false;
     // The most records the registry has held: the hash keeps room for as many, so that
     // listing a large machine again and again does not shrink and regrow it each time.
     int m_roomFor = 0;

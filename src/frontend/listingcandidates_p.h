@@ -41,6 +41,9 @@ public:
     /// The UDIs of every answer, those given twice counted twice.
     int count() const { return m_count; }
 
+    /// The one answer, when there is one and it repeats no UDI; null otherwise.
+    const QStringList *onlyAnswer() const { return m_answers.size() == 1 && m_ascending ? &m_answers.front() : nullptr; }
+
     /// Calls @p visit with each UDI at its first occurrence, in answer order.
     template<class Visit>
     void forEachFirst(Visit visit) const

@@ -2,6 +2,8 @@
 #include <Hardel/DeviceInterface>
 #include <Hardel/DeviceNotifier>
 #include <Hardel/Predicate>
+#include <Hardel/private/devicemanager_p.h>
+#include <Hardel/private/fakemanager.h>
 
 #include <QtCore/QThread>
 #include <QtTest/QtTest>
@@ -11,6 +13,7 @@
 
 #include "messagecapture.h"
 #include "predicatetesthelpers.h"
+#include "threadmanager.h"
 
 using Hardel::Device;
 using Hardel::DeviceInterface;
@@ -89,6 +92,8 @@ private Q_SLOTS:
     void unparsableText();
     void unparsableTextLeavesRegistryAlone();
     void queryAsksOnlyForItsTypes();
+    void firstListingKeepsOneRecordPerUdi_data();
+    void firstListingKeepsOneRecordPerUdi();
 };
 
 void TestDeviceListing::initTestCase()
@@ -246,6 +251,84 @@ void TestDeviceListing::queryAsksOnlyForItsTypes()
     QVERIFY(byType > 0);
     QCOMPARE(byQuery, byType);
     QCOMPARE(everything, 7 * byType);
+}
+
+void TestDeviceListing::firstListingKeepsOneRecordPerUdi_data()
+{
+    // How a fresh registry first lists, what follows, and which device that step is about.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("udi");
+
+    for (const char *first : {"all", "query"}) {
+        const auto row = [first](const char *then, const char *name) {
+            QTest::addRow("%s, then %s %s", first, then, name) << QString::fromLatin1(first) << QString::fromLatin1(then) << fake(name);
+        };
+        row("look up", "c-part");
+        row("look up", "f-part");
+        row("list again", "c-part");
+        row("query", "c-part");
+        row("unplug", "c-part");
+        row("unplug", "a-volume");
+        row("drop one", "c-part");
+        row("drop all", "f-part");
+    }
+}
+
+void TestDeviceListing::firstListingKeepsOneRecordPerUdi()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    QFETCH(QString, udi);
+    using Hardel::DeviceManagerPrivate;
+    const auto recordOf = [](const Device &device) { return DeviceManagerPrivate::recordHeldBy(device); };
+
+    // A thread of its own starts with a registry that holds no record.
+    TestCommon::MessageCapture recorder(Keep::Everything, PassOn::No);
+    QString failure;
+    const auto expect = [&failure](bool holds, const QString &what) {
+        if (!holds && failure.isEmpty()) {
+            failure = what;
+        }
+    };
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        QList<Device> held = first == QLatin1String("all") ? Device::allDevices()
+                                                           : Device::listFromQuery(QStringLiteral("IS StorageVolume"));
+        expect(udis(held).contains(udi), QStringLiteral("the device is not listed"));
+        auto *manager = threadManager<Hardel::Backends::Fake::FakeManager>();
+        if (then == QLatin1String("list again")) {
+            held += Device::allDevices();
+        } else if (then == QLatin1String("query")) {
+            held += Device::listFromQuery(QStringLiteral("IS Block"));
+        } else if (then == QLatin1String("unplug")) {
+            const int at = udis(held).indexOf(udi);
+            // With an object of its own, which only the registry's hot-plug handling takes away.
+            expect(held.at(at).asDeviceInterface(DeviceInterface::GenericInterface), QStringLiteral("no generic interface"));
+            manager->unplug(udi);
+            expect(!held.at(at).isValid(), QStringLiteral("a listed handle stays valid after its device is unplugged"));
+            manager->plug(udi);
+            expect(held.at(at).isValid(), QStringLiteral("a listed handle stays invalid after its device is plugged back"));
+        } else if (then == QLatin1String("drop one")) {
+            held.removeAt(udis(held).indexOf(udi));
+            expect(Device(udi).isValid(), QStringLiteral("the dropped device is no longer found"));
+        } else if (then == QLatin1String("drop all")) {
+            held.clear();
+            held = Device::allDevices();
+        }
+        // Whatever came first, a UDI has one record: every handle for it is a handle of it.
+        for (const Device &device : qAsConst(held)) {
+            expect(recordOf(Device(device.udi())) == recordOf(device),
+                   QStringLiteral("two records for %1").arg(device.udi()));
+            expect(device.isValid(), QStringLiteral("%1 is not valid").arg(device.udi()));
+        }
+        const QList<Device> all = Device::allDevices();
+        for (const Device &device : all) {
+            expect(recordOf(Device(device.udi())) == recordOf(device), QStringLiteral("two records for %1 listed again").arg(device.udi()));
+        }
+    }));
+    thread->start();
+    QVERIFY(thread->wait());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceListing)

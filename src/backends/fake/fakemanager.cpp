@@ -44,28 +44,46 @@ public:
     QHash<int, QStringList> udisByType; // type (Unknown: every device) -> UDIs in table order
 
     // Listings ask for device objects, and for the answers of the devices shared with them, in
-    // table order: the device after the last one asked is tried first, then that one again (a
-    // listing asks each device several questions), which spares a listing of a large machine a
-    // hash look-up (and the cache misses it brings) per question. Any change of the table
-    // forgets them.
+    // table order, mostly with the UDIs the table listed. The first listing over the whole table
+    // since it last changed keeps it in order, each device beside the string data of its key:
+    // the few devices after the one asked last are tried first (a listing by type passes over
+    // some), then that one again (a listing asks each device several questions). A UDI that
+    // holds a key's string data is that key, so no text is compared, and a listing of a large
+    // machine needs no hash look-up (and the cache misses it brings) per device. Other UDIs are
+    // compared with the device after the last one found in the table, then looked up.
+    struct Ordered {
+        const void *key; // the key's string data, held by the table
+        FakeDevice *device;
+    };
+    QVector<Ordered> tableOrder;
+    int askedInOrder = -1; // in tableOrder
     QMap<QString, FakeDevice *>::const_iterator nextAsked;
-    QMap<QString, FakeDevice *>::const_iterator lastAsked;
     bool nextAskedKnown = false;
-    bool lastAskedKnown = false;
+
+    static const void *stringData(const QString &text) { return const_cast<QString &>(text).data_ptr(); }
 
     FakeDevice *deviceFor(const QString &udi)
     {
+        if (!tableOrder.isEmpty()) {
+            const void *key = stringData(udi);
+            const int from = askedInOrder + 1;
+            const int to = qMin(from + 8, tableOrder.size());
+            for (int at = from; at < to; ++at) {
+                if (tableOrder.at(at).key == key) {
+                    askedInOrder = at;
+                    return tableOrder.at(at).device;
+                }
+            }
+            if (askedInOrder >= 0 && tableOrder.at(askedInOrder).key == key) {
+                return tableOrder.at(askedInOrder).device;
+            }
+        }
         if (!nextAskedKnown) {
             nextAsked = deviceTable.cbegin();
             nextAskedKnown = true;
         }
         if (nextAsked != deviceTable.cend() && nextAsked.key() == udi) {
-            lastAsked = nextAsked;
-            lastAskedKnown = true;
             return (nextAsked++).value();
-        }
-        if (lastAskedKnown && lastAsked.key() == udi) {
-            return lastAsked.value();
         }
         return deviceLookup.value(udi);
     }
@@ -80,8 +98,9 @@ public:
     {
         ++tableVersion;
         udisByType.clear();
+        tableOrder.clear();
+        askedInOrder = -1;
         nextAskedKnown = false;
-        lastAskedKnown = false;
         lastStoredKnown = false;
     }
 
@@ -91,8 +110,15 @@ public:
         if (it == udisByType.end()) {
             QStringList udis;
             udis.reserve(type == DeviceInterface::Unknown ? deviceTable.size() : 0);
+            const bool ordering = tableOrder.isEmpty();
+            if (ordering) {
+                tableOrder.reserve(deviceTable.size());
+            }
             // The table's keys are the devices' UDIs: listing every device never touches one.
             for (auto device = deviceTable.cbegin(); device != deviceTable.cend(); ++device) {
+                if (ordering) {
+                    tableOrder.append({stringData(device.key()), device.value()});
+                }
                 if (type == DeviceInterface::Unknown || device.value()->offersInterface(type)) {
                     udis.append(device.key());
                 }
