@@ -18,6 +18,7 @@ private Q_SLOTS:
     void sameAsTheStream_data();
     void sameAsTheStream();
     void jsonSameAsText();
+    void jsonMembersAsKeysAndValues();
 };
 
 void TestUtf8Stream::sameAsTheStream_data()
@@ -103,6 +104,86 @@ void TestUtf8Stream::jsonSameAsText()
 
     QVERIFY(buffer.data().size() > 1 << 17);
     QCOMPARE(buffer.data(), text.toUtf8());
+}
+
+void TestUtf8Stream::jsonMembersAsKeysAndValues()
+{
+    // member() writes what plainKey() and value() or strings() write, arrays written again from
+    // what was kept included: at other depths, first in an object or not, under other names,
+    // for lists of the same texts but other data, for more lists than are kept, and for a kept
+    // list changed since.
+    const QStringList shared{QStringLiteral("Block"), QStringLiteral("StorageVolume")};
+    QVector<QStringList> cycled;
+    for (int i = 0; i < 12; ++i) {
+        cycled.append({QStringLiteral("L%1").arg(i), QString::fromUtf8("wïde")});
+    }
+    const auto write = [&](bool members, QTextStream &stream) {
+        QVector<QStringList> lists = cycled;
+        JsonWriter json(stream);
+        const auto text = [&](const char *name, const QString &value) {
+            if (members) {
+                json.member(QLatin1String(name), value);
+            } else {
+                json.plainKey(QLatin1String(name));
+                json.value(value);
+            }
+        };
+        const auto array = [&](const char *name, const QStringList &values) {
+            if (members) {
+                json.member(QLatin1String(name), values);
+            } else {
+                json.plainKey(QLatin1String(name));
+                json.strings(values);
+            }
+        };
+        json.beginObject();
+        array("shared", shared);
+        text("quoted", QStringLiteral("a\"b\\c"));
+        text("wide", QString::fromUtf8("日本語😀"));
+        text("empty", QString());
+        json.plainKey(QLatin1String("nested"));
+        json.beginArray();
+        for (int i = 0; i < 60; ++i) {
+            // Runs of one depth, so that what was kept is met again; the first member in turns.
+            const int depth = (i / 10) % 3;
+            for (int d = 0; d < depth; ++d) {
+                json.beginObject();
+                json.plainKey(QLatin1String("inner"));
+            }
+            json.beginObject();
+            if (i % 2 == 0) {
+                text("udi", QStringLiteral("/dev%1").arg(i));
+            }
+            array("shared", shared);
+            array(i % 3 == 0 ? "other name" : "shared", shared);
+            if (i % 5 == 0) {
+                array("same texts", QStringList(shared.begin(), shared.end()));
+            }
+            array("cycled", lists.at((i / 2) % lists.size()));
+            array("empty", QStringList());
+            if (i == 20) {
+                lists[11][0] = QStringLiteral("changed");
+            }
+            json.endObject();
+            for (int d = 0; d < depth; ++d) {
+                json.endObject();
+            }
+        }
+        json.endArray();
+        array("last", shared);
+        json.endObject();
+        array("outside an object", shared);
+    };
+    QString byMembers;
+    QTextStream toMembers(&byMembers);
+    write(true, toMembers);
+    toMembers.flush();
+    QString byKeys;
+    QTextStream toKeys(&byKeys);
+    write(false, toKeys);
+    toKeys.flush();
+    QVERIFY(byKeys.contains(QLatin1String("changed")));
+    QCOMPARE(byMembers, byKeys);
 }
 
 QTEST_GUILESS_MAIN(TestUtf8Stream)

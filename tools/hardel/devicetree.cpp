@@ -348,22 +348,14 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
 
 void DeviceTree::writeIdentity(JsonWriter &json, const Device &device)
 {
-    json.plainKey(QLatin1String("udi"));
-    json.value(device.udi());
-    json.plainKey(QLatin1String("parentUdi"));
-    json.value(device.parentUdi());
-    json.plainKey(QLatin1String("product"));
-    json.value(device.product());
-    json.plainKey(QLatin1String("vendor"));
-    json.value(device.vendor());
-    json.plainKey(QLatin1String("description"));
-    json.value(device.description());
-    json.plainKey(QLatin1String("icon"));
-    json.value(device.icon());
-    json.plainKey(QLatin1String("emblems"));
-    json.strings(device.emblems());
-    json.plainKey(QLatin1String("interfaces"));
-    json.strings(interfaceNames(device));
+    json.member(QLatin1String("udi"), device.udi());
+    json.member(QLatin1String("parentUdi"), device.parentUdi());
+    json.member(QLatin1String("product"), device.product());
+    json.member(QLatin1String("vendor"), device.vendor());
+    json.member(QLatin1String("description"), device.description());
+    json.member(QLatin1String("icon"), device.icon());
+    json.member(QLatin1String("emblems"), device.emblems());
+    json.member(QLatin1String("interfaces"), interfaceNames(device));
 }
 
 void DeviceTree::writeJson(JsonWriter &json, bool flat) const

@@ -73,7 +73,9 @@ void JsonWriter::beginItem()
         return;
     }
     // Each item starts here: the text so far goes out in large pieces, not a stream call per token.
-    m_out.pieceDone();
+    if (!m_holdPieces) {
+        m_out.pieceDone();
+    }
     Level &level = m_levels.last();
     newLine(m_levels.size(), !level.empty);
     level.empty = false;
@@ -149,7 +151,7 @@ void JsonWriter::plainKey(QLatin1String name)
     // A key of an object, as beginItem() would start it: the comma, the line, the indentation,
     // the key and what follows it written into one room.
     const bool inObject = !m_afterKey && !m_levels.isEmpty();
-    if (inObject) {
+    if (inObject && !m_holdPieces) {
         m_out.pieceDone();
     }
     int indent = 0;
@@ -193,6 +195,49 @@ void JsonWriter::strings(const QStringList &texts)
         value(text);
     }
     endArray();
+}
+
+void JsonWriter::member(QLatin1String name, const QString &text)
+{
+    plainKey(name);
+    m_afterKey = false;
+    writeString(text);
+}
+
+void JsonWriter::member(QLatin1String name, const QStringList &texts)
+{
+    if (!inObject()) {
+        plainKey(name);
+        strings(texts);
+        return;
+    }
+    const int depth = m_levels.size();
+    const bool comma = !m_levels.constLast().empty;
+    // Lists of the same data begin at the same place; empty ones all read alike.
+    const auto sameList = [&texts](const QStringList &kept) {
+        return kept.isEmpty() ? texts.isEmpty() : !texts.isEmpty() && &kept.constFirst() == &texts.constFirst();
+    };
+    for (const KeptArray &kept : m_kept) {
+        if (kept.name == name.data() && kept.depth == depth && kept.comma == comma && sameList(kept.texts)) {
+            m_out.pieceDone();
+            m_levels.last().empty = false;
+            std::memcpy(room(kept.written.size()), kept.written.constData(), size_t(kept.written.size()));
+            return;
+        }
+    }
+    m_out.pieceDone();
+    const int before = m_out.block().size;
+    m_holdPieces = true;
+    plainKey(name);
+    strings(texts);
+    m_holdPieces = false;
+    KeptArray &kept = m_kept[m_nextKept];
+    m_nextKept = (m_nextKept + 1) % int(sizeof(m_kept) / sizeof(m_kept[0]));
+    kept.texts = texts;
+    kept.name = name.data();
+    kept.depth = depth;
+    kept.comma = comma;
+    kept.written = QByteArray(m_out.block().data.constData() + before, m_out.block().size - before);
 }
 
 void JsonWriter::value(const QJsonValue &value)

@@ -42,6 +42,13 @@ public:
     /// An array of strings, as value() writes one.
     void strings(const QStringList &texts);
 
+    /// plainKey() and value() in one, for a member of the current object.
+    void member(QLatin1String name, const QString &text);
+    /// plainKey() and strings() in one. The last few arrays written this way are kept as they
+    /// were written, and written again as they are for the same list (the same shared data, at
+    /// the same place): a listing's lists are mostly a few shared ones.
+    void member(QLatin1String name, const QStringList &texts);
+
 private:
     struct Level {
         bool object;
@@ -50,6 +57,21 @@ private:
     Utf8Stream m_out;
     QVector<Level> m_levels;
     bool m_afterKey = false;
+    bool m_holdPieces = false; // while a piece is being kept, nothing is written out
+
+    struct KeptArray {
+        QStringList texts; // held, so that its data is not another list's
+        const char *name = nullptr;
+        int depth = -1;
+        bool comma = false;
+        QByteArray written;
+    };
+    KeptArray m_kept[8];
+    int m_nextKept = 0;
+
+    // Whether the next member of the current object can start at once (not after a key, in an
+    // object), and whether a comma goes before it.
+    bool inObject() const { return !m_afterKey && !m_levels.isEmpty() && m_levels.constLast().object; }
 
     void beginItem();
     void begin(bool object);
