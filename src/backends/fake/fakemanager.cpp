@@ -7,6 +7,8 @@
 #include <Hardel/private/fakevolume.h>
 
 #include <QtCore/QDebug>
+
+#include <algorithm>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QVector>
@@ -45,14 +47,14 @@ public:
 
     // Listings ask for device objects, and for the answers of the devices shared with them, in
     // table order, mostly with the UDIs the table listed. The first listing over the whole table
-    // since it last changed keeps it in order, each device beside the string data of its key:
-    // the few devices after the one asked last are tried first (a listing by type passes over
-    // some), then that one again (a listing asks each device several questions). A UDI that
-    // holds a key's string data is that key, so no text is compared, and a listing of a large
-    // machine needs no hash look-up (and the cache misses it brings) per device. Other UDIs are
-    // compared with the device after the last one found in the table, then looked up.
+    // since it last changed keeps it in order, each device beside its key: the devices after the
+    // one asked last are tried first (a listing by type passes over some), then that one again
+    // (a listing asks each device several questions). A UDI that holds a key's string data is
+    // that key, so no text is compared, and a listing of a large machine needs no hash look-up
+    // (and the cache misses it brings) per device. Any other UDI is looked up, and a device
+    // found is then found in the order too, where the next look-up starts.
     struct Ordered {
-        const void *key; // the key's string data, held by the table
+        QString key; // the table's, sharing its data
         FakeDevice *device;
     };
     QVector<Ordered> tableOrder;
@@ -64,28 +66,37 @@ public:
 
     FakeDevice *deviceFor(const QString &udi)
     {
-        if (!tableOrder.isEmpty()) {
-            const void *key = stringData(udi);
-            const int from = askedInOrder + 1;
-            const int to = qMin(from + 8, tableOrder.size());
-            for (int at = from; at < to; ++at) {
-                if (tableOrder.at(at).key == key) {
-                    askedInOrder = at;
-                    return tableOrder.at(at).device;
-                }
+        if (tableOrder.isEmpty()) {
+            if (!nextAskedKnown) {
+                nextAsked = deviceTable.cbegin();
+                nextAskedKnown = true;
             }
-            if (askedInOrder >= 0 && tableOrder.at(askedInOrder).key == key) {
-                return tableOrder.at(askedInOrder).device;
+            if (nextAsked != deviceTable.cend() && nextAsked.key() == udi) {
+                return (nextAsked++).value();
+            }
+            return deviceLookup.value(udi);
+        }
+        const void *key = stringData(udi);
+        const int from = askedInOrder + 1;
+        const int to = qMin(from + 32, tableOrder.size());
+        for (int at = from; at < to; ++at) {
+            if (stringData(tableOrder.at(at).key) == key) {
+                askedInOrder = at;
+                return tableOrder.at(at).device;
             }
         }
-        if (!nextAskedKnown) {
-            nextAsked = deviceTable.cbegin();
-            nextAskedKnown = true;
+        if (askedInOrder >= 0 && stringData(tableOrder.at(askedInOrder).key) == key) {
+            return tableOrder.at(askedInOrder).device;
         }
-        if (nextAsked != deviceTable.cend() && nextAsked.key() == udi) {
-            return (nextAsked++).value();
+        FakeDevice *device = deviceLookup.value(udi);
+        if (device) {
+            const auto at = std::lower_bound(tableOrder.cbegin(), tableOrder.cend(), udi,
+                                             [](const Ordered &entry, const QString &text) { return entry.key < text; });
+            if (at != tableOrder.cend() && at->device == device) {
+                askedInOrder = int(at - tableOrder.cbegin());
+            }
         }
-        return deviceLookup.value(udi);
+        return device;
     }
 
     // Where the last device was stored while a file's devices are; forgotten with any change.
@@ -117,7 +128,7 @@ public:
             // The table's keys are the devices' UDIs: listing every device never touches one.
             for (auto device = deviceTable.cbegin(); device != deviceTable.cend(); ++device) {
                 if (ordering) {
-                    tableOrder.append({stringData(device.key()), device.value()});
+                    tableOrder.append({device.key(), device.value()});
                 }
                 if (type == DeviceInterface::Unknown || device.value()->offersInterface(type)) {
                     udis.append(device.key());

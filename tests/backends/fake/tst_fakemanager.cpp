@@ -78,6 +78,8 @@ private Q_SLOTS:
     void listingsAgreeWithAScan_data();
     void listingsAgreeWithAScan();
     void largeMachine();
+    void devicesFoundInAnyOrder_data();
+    void devicesFoundInAnyOrder();
 };
 
 void TestFakeManager::initTestCase()
@@ -640,6 +642,104 @@ void TestFakeManager::largeMachine()
     QCOMPARE(parts.first(), fakeUdi("/disk0500/part00"));
     QCOMPARE(parts.last(), fakeUdi("/disk0500/part98"));
     QCOMPARE(manager->selectUdis(fakeUdi("/disk0500"), DeviceInterface::StorageDrive), QStringList());
+}
+
+void TestFakeManager::devicesFoundInAnyOrder_data()
+{
+    // Which UDIs are asked for, in which order: the strings of a listing (the manager's own
+    // data) or strings of their own, after a listing by type or none.
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("ownStrings");
+    for (const char *listing : {"none", "all", "drives"}) {
+        for (const char *order : {"forward", "backward", "every 40th", "drives only", "from the middle", "twice each"}) {
+            for (bool own : {false, true}) {
+                if (!own && listing == QByteArray("none")) {
+                    continue;
+                }
+                QTest::addRow("%s listed, %s, %s", listing, order, own ? "strings of their own" : "listed strings")
+                    << QString::fromLatin1(listing) << QString::fromLatin1(order) << own;
+            }
+        }
+    }
+}
+
+void TestFakeManager::devicesFoundInAnyOrder()
+{
+    QFETCH(QString, listing);
+    QFETCH(QString, order);
+    QFETCH(bool, ownStrings);
+
+    // Ten drives of 29 partitions: drives stand 30 apart in table order.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("drives.xml"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<machine>\n");
+        for (int disk = 0; disk < 10; ++disk) {
+            const QByteArray diskUdi = "/org/brunto/hardel/fakehw/disk" + QByteArray::number(disk);
+            file.write("<device udi=\"" + diskUdi + "\"><property key=\"name\">" + diskUdi
+                       + "</property><property key=\"interfaces\">StorageDrive</property></device>\n");
+            for (int part = 10; part < 39; ++part) {
+                const QByteArray partUdi = diskUdi + "/part" + QByteArray::number(part);
+                file.write("<device udi=\"" + partUdi + "\"><property key=\"parent\">" + diskUdi
+                           + "</property><property key=\"name\">" + partUdi + "</property></device>\n");
+            }
+        }
+        file.write("</machine>\n");
+    }
+    QScopedPointer<FakeManager> manager(load(path));
+    QStringList udis; // in table order
+    for (int disk = 0; disk < 10; ++disk) {
+        udis.append(fakeUdi("/disk") + QString::number(disk));
+        for (int part = 10; part < 39; ++part) {
+            udis.append(udis.constLast().section(QLatin1Char('/'), 0, 5) + QStringLiteral("/part%1").arg(part));
+        }
+    }
+    if (listing == QLatin1String("drives")) {
+        QCOMPARE(manager->selectUdis(QString(), DeviceInterface::StorageDrive).size(), 10);
+    }
+    if (listing != QLatin1String("none")) {
+        QCOMPARE(manager->allUdis(), udis);
+        if (!ownStrings) {
+            udis = manager->allUdis();
+        }
+    }
+    QStringList asked;
+    for (int i = 0; i < udis.size(); ++i) {
+        const int n = order == QLatin1String("backward") ? udis.size() - 1 - i
+            : order == QLatin1String("from the middle") ? (i + 150) % udis.size()
+            : order == QLatin1String("twice each") ? i / 2
+                                                  : i;
+        if ((order == QLatin1String("every 40th") && n % 40 != 0) || (order == QLatin1String("drives only") && n % 30 != 0)) {
+            continue;
+        }
+        asked.append(udis.at(n));
+    }
+    for (const QString &udi : qAsConst(asked)) {
+        const Ifaces::Device *shared = manager->sharedDevice(udi);
+        QVERIFY2(shared, qPrintable(udi));
+        QCOMPARE(shared->product(), udi);
+        QScopedPointer<QObject> object(manager->makeDeviceObject(udi));
+        QCOMPARE(qobject_cast<FakeDevice *>(object.data())->udi(), udi);
+    }
+    QCOMPARE(manager->sharedDevice(fakeUdi("/disk3/part99")), nullptr);
+    // A change of the table: what is left is found, before the next listing and after it.
+    manager->unplug(udis.at(31));
+    for (bool listed : {false, true}) {
+        if (listed) {
+            QCOMPARE(manager->allUdis().size(), 299);
+        }
+        for (const QString &udi : qAsConst(asked)) {
+            const Ifaces::Device *shared = manager->sharedDevice(udi);
+            QCOMPARE(bool(shared), udi != udis.at(31));
+            if (shared) {
+                QCOMPARE(shared->product(), udi);
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFakeManager)
