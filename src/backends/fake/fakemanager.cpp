@@ -45,20 +45,34 @@ public:
     // more often than devices are plugged. Which types a device offers never changes.
     QHash<int, QStringList> udisByType; // type (Unknown: every device) -> UDIs in table order
 
+    // The table in its order, its keys beside their devices: made while a file that lists its
+    // devices in UDI order is loaded (the keys are at hand then), else with the first listing
+    // since the table last changed. Listings are made from it without walking the map.
+    QStringList orderedUdis;
+    QVector<FakeDevice *> orderedDevices;
+
+    void order()
+    {
+        if (!orderedDevices.isEmpty() || deviceTable.isEmpty()) {
+            return;
+        }
+        orderedUdis.reserve(deviceTable.size());
+        orderedDevices.reserve(deviceTable.size());
+        for (auto device = deviceTable.cbegin(); device != deviceTable.cend(); ++device) {
+            orderedUdis.append(device.key());
+            orderedDevices.append(device.value());
+        }
+    }
+
     // Listings ask for device objects, and for the answers of the devices shared with them, in
-    // table order, mostly with the UDIs the table listed. The first listing over the whole table
-    // since it last changed keeps it in order, each device beside its key: the devices after the
-    // one asked last are tried first (a listing by type passes over some), then that one again
-    // (a listing asks each device several questions). A UDI that holds a key's string data is
-    // that key, so no text is compared, and a listing of a large machine needs no hash look-up
-    // (and the cache misses it brings) per device. Any other UDI is looked up, and a device
-    // found is then found in the order too, where the next look-up starts.
-    struct Ordered {
-        QString key; // the table's, sharing its data
-        FakeDevice *device;
-    };
-    QVector<Ordered> tableOrder;
-    int askedInOrder = -1; // in tableOrder
+    // table order, mostly with the UDIs the table listed. Once the table is in order, the
+    // devices after the one asked last are tried first (a listing by type passes over some),
+    // then that one again (a listing asks each device several questions). A UDI that holds a
+    // key's string data is that key, so no text is compared, and a listing of a large machine
+    // needs no hash look-up (and the cache misses it brings) per device. Any other UDI is
+    // looked up, and a device found is then found in the order too, where the next look-up
+    // starts.
+    int askedInOrder = -1; // in orderedDevices
     QMap<QString, FakeDevice *>::const_iterator nextAsked;
     bool nextAskedKnown = false;
 
@@ -66,7 +80,7 @@ public:
 
     FakeDevice *deviceFor(const QString &udi)
     {
-        if (tableOrder.isEmpty()) {
+        if (orderedDevices.isEmpty()) {
             if (!nextAskedKnown) {
                 nextAsked = deviceTable.cbegin();
                 nextAskedKnown = true;
@@ -78,22 +92,21 @@ public:
         }
         const void *key = stringData(udi);
         const int from = askedInOrder + 1;
-        const int to = qMin(from + 32, tableOrder.size());
+        const int to = qMin(from + 32, orderedUdis.size());
         for (int at = from; at < to; ++at) {
-            if (stringData(tableOrder.at(at).key) == key) {
+            if (stringData(orderedUdis.at(at)) == key) {
                 askedInOrder = at;
-                return tableOrder.at(at).device;
+                return orderedDevices.at(at);
             }
         }
-        if (askedInOrder >= 0 && stringData(tableOrder.at(askedInOrder).key) == key) {
-            return tableOrder.at(askedInOrder).device;
+        if (askedInOrder >= 0 && stringData(orderedUdis.at(askedInOrder)) == key) {
+            return orderedDevices.at(askedInOrder);
         }
         FakeDevice *device = deviceLookup.value(udi);
         if (device) {
-            const auto at = std::lower_bound(tableOrder.cbegin(), tableOrder.cend(), udi,
-                                             [](const Ordered &entry, const QString &text) { return entry.key < text; });
-            if (at != tableOrder.cend() && at->device == device) {
-                askedInOrder = int(at - tableOrder.cbegin());
+            const auto at = std::lower_bound(orderedUdis.cbegin(), orderedUdis.cend(), udi);
+            if (at != orderedUdis.cend() && orderedDevices.at(int(at - orderedUdis.cbegin())) == device) {
+                askedInOrder = int(at - orderedUdis.cbegin());
             }
         }
         return device;
@@ -109,7 +122,8 @@ public:
     {
         ++tableVersion;
         udisByType.clear();
-        tableOrder.clear();
+        orderedUdis.clear();
+        orderedDevices.clear();
         askedInOrder = -1;
         nextAskedKnown = false;
         lastStoredKnown = false;
@@ -119,19 +133,15 @@ public:
     {
         auto it = udisByType.find(int(type));
         if (it == udisByType.end()) {
+            order();
             QStringList udis;
-            udis.reserve(type == DeviceInterface::Unknown ? deviceTable.size() : 0);
-            const bool ordering = tableOrder.isEmpty();
-            if (ordering) {
-                tableOrder.reserve(deviceTable.size());
-            }
-            // The table's keys are the devices' UDIs: listing every device never touches one.
-            for (auto device = deviceTable.cbegin(); device != deviceTable.cend(); ++device) {
-                if (ordering) {
-                    tableOrder.append({device.key(), device.value()});
-                }
-                if (type == DeviceInterface::Unknown || device.value()->offersInterface(type)) {
-                    udis.append(device.key());
+            if (type == DeviceInterface::Unknown) {
+                udis = orderedUdis;
+            } else {
+                for (int i = 0; i < orderedDevices.size(); ++i) {
+                    if (orderedDevices.at(i)->offersInterface(type)) {
+                        udis.append(orderedUdis.at(i));
+                    }
                 }
             }
             it = udisByType.insert(int(type), udis);
@@ -327,6 +337,10 @@ void FakeManager::parseMachineFile()
     const bool storeAsRead = d->deviceTable.isEmpty() && d->unpluggedTable.isEmpty();
     QVector<FakeDevice *> waiting;
     QStringList stored;
+    // What was stored as read is the table in its order when the file lists its devices in
+    // ascending UDI order, as generated and sorted files do.
+    QVector<FakeDevice *> storedDevices;
+    bool ascending = storeAsRead;
     bool sound = false;
     const FakeMachineFile::LoadFailure failure = FakeMachineFile::streamProperties(
         d->machineFilePath,
@@ -334,7 +348,13 @@ void FakeManager::parseMachineFile()
             auto *device = new FakeDevice(udi, std::move(properties));
             if (storeAsRead) {
                 storeDevice(device);
-                stored.append(udi);
+                ascending = ascending && (stored.isEmpty() || stored.constLast() < udi);
+                stored.append(device->udi());
+                if (ascending) {
+                    storedDevices.append(device);
+                } else {
+                    storedDevices = QVector<FakeDevice *>();
+                }
             } else {
                 waiting.append(device);
             }
@@ -374,6 +394,10 @@ void FakeManager::parseMachineFile()
     for (FakeDevice *device : qAsConst(waiting)) {
         stored.append(device->udi());
         storeDevice(device);
+    }
+    if (ascending && !storedDevices.isEmpty() && storedDevices.size() == d->deviceTable.size()) {
+        d->orderedUdis = stored;
+        d->orderedDevices.swap(storedDevices);
     }
     for (const QString &udi : qAsConst(stored)) {
         Q_EMIT deviceAdded(udi);
