@@ -37,9 +37,18 @@ public:
     virtual const Device *sharedDevice(const QString &udi) const = 0;
     /**
      * A number that changes whenever the manager adds, removes or replaces an object it
-     * shares: what sharedDevice() gave before stays valid, and right, while it does not.
+     * shares: what sharedDevice() gave before stays valid, and right, while it does not. The
+     * frontend reads it before every answer it takes from a shared object, so it is a field
+     * that the manager changes through sharedDevicesChanged().
      */
-    virtual quint64 sharedDevicesVersion() const = 0;
+    quint64 sharedDevicesVersion() const { return m_sharedDevicesVersion; }
+
+protected:
+    /// To be called whenever an object sharedDevice() gave may no longer be given.
+    void sharedDevicesChanged() { ++m_sharedDevicesVersion; }
+
+private:
+    quint64 m_sharedDevicesVersion = 0;
 };
 }
 }

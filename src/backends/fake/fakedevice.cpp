@@ -220,10 +220,12 @@ int keyPositionOf(DeviceInterface::Type type)
 namespace
 {
 /// The interfaces an "interfaces" text names, as bits over the keys of DeviceInterface::Type,
-/// and whether it names an empty piece. Only for enumerations of at most 64 keys.
+/// and whether it names an empty piece; and the answer for every type value below 64 as bits
+/// over those values. Only for enumerations of at most 64 keys.
 struct OfferedKeys {
     quint64 keys = 0;
     bool unnamed = false;
+    quint64 byValue = 0;
 };
 
 OfferedKeys offeredKeysOf(const QStringList &names)
@@ -240,6 +242,12 @@ OfferedKeys offeredKeysOf(const QStringList &names)
             offered.keys |= quint64(1) << at.value();
         }
     }
+    for (int value = 0; value < 64; ++value) {
+        const int position = keyPositionOf(DeviceInterface::Type(value));
+        if (position >= 0 ? bool(offered.keys & (quint64(1) << position)) : offered.unnamed) {
+            offered.byValue |= quint64(1) << value;
+        }
+    }
     return offered;
 }
 }
@@ -251,7 +259,7 @@ QStringList FakeDevice::Private::offeredNames() const
     return names;
 }
 
-bool FakeDevice::Private::offers(DeviceInterface::Type type)
+bool FakeDevice::Private::learnOffers(DeviceInterface::Type type)
 {
     // Same answer as looking up DeviceInterface::typeToString(type) in the list, without making
     // a string per question: listings ask every device.
@@ -263,6 +271,7 @@ bool FakeDevice::Private::offers(DeviceInterface::Type type)
         thread_local RecentAnswers<QString, OfferedKeys> known;
         const OfferedKeys offered = known.answer(interfaces, [this] { return offeredKeysOf(offeredNames()); });
         m_offeredKeys = offered.keys;
+        m_offeredByValue = offered.byValue;
         m_offersUnnamed = offered.unnamed;
         m_offersKnown = true;
     }

@@ -48,7 +48,14 @@ public:
     QMap<QString, QVariant> &changeableMap();
 
     /// Whether the interface list names @p type (a value without a name matches an empty piece).
-    bool offers(Hardel::DeviceInterface::Type type);
+    bool offers(Hardel::DeviceInterface::Type type)
+    {
+        // Listings ask every device, several times: once learnt, a bit answers.
+        if (m_offersKnown && uint(type) < 64) {
+            return (m_offeredByValue >> uint(type)) & 1;
+        }
+        return learnOffers(type);
+    }
     /// The names the "interfaces" text gives, and "GenericInterface", which every device offers.
     QStringList offeredNames() const;
 
@@ -64,6 +71,17 @@ public:
     // The "interfaces" text the device was made with (shared with its value): the list
     // is cut from it on the first question only, since most devices are never asked.
     QString interfaces;
+
+private:
+    // The interface list as bits over the keys of DeviceInterface::Type, and as bits over the
+    // values below 64, made on first use. Beside the properties, which a listing reads too.
+    quint64 m_offeredKeys = 0;
+    quint64 m_offeredByValue = 0;
+    bool m_offersUnnamed = false;
+    bool m_offersKnown = false;
+    bool learnOffers(Hardel::DeviceInterface::Type type);
+
+public:
     bool locked = false;
     QString lockReason;
     bool broken = false;
@@ -76,12 +94,6 @@ public:
     // The owner's hook, told of a change before anyone else; see FakeDevice::setChangeHook().
     std::function<void(const QMap<QString, int> &)> changeHook;
     FakeDevice *hookOwner = nullptr;
-
-private:
-    // The interface list as bits over the keys of DeviceInterface::Type, made on first use.
-    quint64 m_offeredKeys = 0;
-    bool m_offersUnnamed = false;
-    bool m_offersKnown = false;
 
 Q_SIGNALS:
     void propertyChanged(const QMap<QString, int> &changes);

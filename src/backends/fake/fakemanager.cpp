@@ -116,11 +116,8 @@ public:
     QMap<QString, FakeDevice *>::iterator lastStored;
     bool lastStoredKnown = false;
 
-    quint64 tableVersion = 0; // changes with every change of the table
-
     void tableChanged()
     {
-        ++tableVersion;
         udisByType.clear();
         orderedUdis.clear();
         orderedDevices.clear();
@@ -200,6 +197,7 @@ void FakeManager::removeAllDevices()
     d->deviceTable.clear();
     d->deviceLookup.clear();
     d->tableChanged();
+    sharedDevicesChanged();
     d->childrenIndex.clear();
     d->indexedParent.clear();
     for (FakeDevice *device : devices) {
@@ -255,11 +253,6 @@ QObject *FakeManager::makeDeviceObject(const QString &udi)
 const Ifaces::Device *FakeManager::sharedDevice(const QString &udi) const
 {
     return d->deviceFor(udi);
-}
-
-quint64 FakeManager::sharedDevicesVersion() const
-{
-    return d->tableVersion;
 }
 
 QVector<FakeManager::Entry> FakeManager::mountedStorage() const
@@ -319,6 +312,7 @@ void FakeManager::unplug(const QString &udi)
     d->deviceTable.erase(it);
     d->deviceLookup.remove(key);
     d->tableChanged();
+    sharedDevicesChanged();
     d->unindex(device);
     device->setChangeHook(nullptr);
 
@@ -445,6 +439,7 @@ void FakeManager::storeDevice(FakeDevice *device)
         stored = d->deviceTable.insert(hint, udi, device);
     }
     d->tableChanged();
+    sharedDevicesChanged();
     d->lastStored = stored;
     d->lastStoredKnown = true;
     d->index(device);

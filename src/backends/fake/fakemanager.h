@@ -47,7 +47,6 @@ public:
     QVector<Entry> mountedStorage() const override;
     /// The table's device, whose state every device object of its UDI shares.
     const Ifaces::Device *sharedDevice(const QString &udi) const override;
-    quint64 sharedDevicesVersion() const override;
 
     /// The manager's own device object for @p udi (not a copy), or null. The manager keeps it.
     virtual FakeDevice *loadedDevice(const QString &udi) const;
