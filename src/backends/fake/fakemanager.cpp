@@ -45,9 +45,9 @@ public:
     // more often than devices are plugged. Which types a device offers never changes.
     QHash<int, QStringList> udisByType; // type (Unknown: every device) -> UDIs in table order
 
-    // The table in its order, its keys beside their devices: made while a file that lists its
-    // devices in UDI order is loaded (the keys are at hand then), else with the first listing
-    // since the table last changed. Listings are made from it without walking the map.
+    // The table in its order, its keys beside their devices: made while a file is loaded (the
+    // keys are at hand then), else with the first listing since the table last changed.
+    // Listings are made from it without walking the map.
     QStringList orderedUdis;
     QVector<FakeDevice *> orderedDevices;
 
@@ -331,10 +331,27 @@ void FakeManager::parseMachineFile()
     const bool storeAsRead = d->deviceTable.isEmpty() && d->unpluggedTable.isEmpty();
     QVector<FakeDevice *> waiting;
     QStringList stored;
-    // What was stored as read is the table in its order when the file lists its devices in
-    // ascending UDI order, as generated and sorted files do.
-    QVector<FakeDevice *> storedDevices;
-    bool ascending = storeAsRead;
+    // The table's order, made as the devices are stored while their UDIs are at hand: a file
+    // lists most devices after the one before them in UDI order, or a few places back (a
+    // device's children follow it). One that belongs far back, or a UDI given twice, leaves the
+    // order to the first listing.
+    QStringList orderedUdis;
+    QVector<FakeDevice *> orderedDevices;
+    bool ordering = storeAsRead;
+    const auto placeInOrder = [&orderedUdis, &orderedDevices](const QString &udi, FakeDevice *device) {
+        int at = orderedUdis.size();
+        for (int steps = 0; at > 0 && udi < orderedUdis.at(at - 1); --at) {
+            if (++steps > 64) {
+                return false;
+            }
+        }
+        if (at > 0 && orderedUdis.at(at - 1) == udi) {
+            return false;
+        }
+        orderedUdis.insert(at, udi);
+        orderedDevices.insert(at, device);
+        return true;
+    };
     bool sound = false;
     const FakeMachineFile::LoadFailure failure = FakeMachineFile::streamProperties(
         d->machineFilePath,
@@ -342,12 +359,11 @@ void FakeManager::parseMachineFile()
             auto *device = new FakeDevice(udi, std::move(properties));
             if (storeAsRead) {
                 storeDevice(device);
-                ascending = ascending && (stored.isEmpty() || stored.constLast() < udi);
                 stored.append(device->udi());
-                if (ascending) {
-                    storedDevices.append(device);
-                } else {
-                    storedDevices = QVector<FakeDevice *>();
+                if (ordering && !placeInOrder(stored.constLast(), device)) {
+                    ordering = false;
+                    orderedUdis = QStringList();
+                    orderedDevices = QVector<FakeDevice *>();
                 }
             } else {
                 waiting.append(device);
@@ -389,9 +405,9 @@ void FakeManager::parseMachineFile()
         stored.append(device->udi());
         storeDevice(device);
     }
-    if (ascending && !storedDevices.isEmpty() && storedDevices.size() == d->deviceTable.size()) {
-        d->orderedUdis = stored;
-        d->orderedDevices.swap(storedDevices);
+    if (ordering && !orderedDevices.isEmpty() && orderedDevices.size() == d->deviceTable.size()) {
+        d->orderedUdis.swap(orderedUdis);
+        d->orderedDevices.swap(orderedDevices);
     }
     for (const QString &udi : qAsConst(stored)) {
         Q_EMIT deviceAdded(udi);

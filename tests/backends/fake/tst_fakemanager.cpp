@@ -648,17 +648,22 @@ void TestFakeManager::devicesFoundInAnyOrder_data()
 {
     // Which UDIs are asked for, in which order: the strings of a listing (the manager's own
     // data) or strings of their own, after a listing by type or none.
+    // The file lists the devices in UDI order, each drive's partitions backwards (a few places
+    // back each), or the drives backwards (far back).
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("listing");
     QTest::addColumn<QString>("order");
     QTest::addColumn<bool>("ownStrings");
-    for (const char *listing : {"none", "all", "drives"}) {
-        for (const char *order : {"forward", "backward", "every 40th", "drives only", "from the middle", "twice each"}) {
-            for (bool own : {false, true}) {
-                if (!own && listing == QByteArray("none")) {
-                    continue;
+    for (const char *file : {"sorted", "partitions backwards", "drives backwards"}) {
+        for (const char *listing : {"none", "all", "drives"}) {
+            for (const char *order : {"forward", "backward", "every 40th", "drives only", "from the middle", "twice each"}) {
+                for (bool own : {false, true}) {
+                    if (!own && listing == QByteArray("none")) {
+                        continue;
+                    }
+                    QTest::addRow("%s file, %s listed, %s, %s", file, listing, order, own ? "strings of their own" : "listed strings")
+                        << QString::fromLatin1(file) << QString::fromLatin1(listing) << QString::fromLatin1(order) << own;
                 }
-                QTest::addRow("%s listed, %s, %s", listing, order, own ? "strings of their own" : "listed strings")
-                    << QString::fromLatin1(listing) << QString::fromLatin1(order) << own;
             }
         }
     }
@@ -666,6 +671,7 @@ void TestFakeManager::devicesFoundInAnyOrder_data()
 
 void TestFakeManager::devicesFoundInAnyOrder()
 {
+    QFETCH(QString, file);
     QFETCH(QString, listing);
     QFETCH(QString, order);
     QFETCH(bool, ownStrings);
@@ -675,20 +681,22 @@ void TestFakeManager::devicesFoundInAnyOrder()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("drives.xml"));
     {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<machine>\n");
-        for (int disk = 0; disk < 10; ++disk) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("<machine>\n");
+        for (int d = 0; d < 10; ++d) {
+            const int disk = file == QLatin1String("drives backwards") ? 9 - d : d;
             const QByteArray diskUdi = "/org/brunto/hardel/fakehw/disk" + QByteArray::number(disk);
-            file.write("<device udi=\"" + diskUdi + "\"><property key=\"name\">" + diskUdi
-                       + "</property><property key=\"interfaces\">StorageDrive</property></device>\n");
-            for (int part = 10; part < 39; ++part) {
+            out.write("<device udi=\"" + diskUdi + "\"><property key=\"name\">" + diskUdi
+                      + "</property><property key=\"interfaces\">StorageDrive</property></device>\n");
+            for (int p = 10; p < 39; ++p) {
+                const int part = file == QLatin1String("partitions backwards") ? 48 - p : p;
                 const QByteArray partUdi = diskUdi + "/part" + QByteArray::number(part);
-                file.write("<device udi=\"" + partUdi + "\"><property key=\"parent\">" + diskUdi
-                           + "</property><property key=\"name\">" + partUdi + "</property></device>\n");
+                out.write("<device udi=\"" + partUdi + "\"><property key=\"parent\">" + diskUdi
+                          + "</property><property key=\"name\">" + partUdi + "</property></device>\n");
             }
         }
-        file.write("</machine>\n");
+        out.write("</machine>\n");
     }
     QScopedPointer<FakeManager> manager(load(path));
     QStringList udis; // in table order
