@@ -7,6 +7,7 @@
 #include "interfaceclasses.h"
 #include "jsonwriter.h"
 #include "librarybackends.h"
+#include "listingcells.h"
 #include "terminal.h"
 #include "utf8stream.h"
 #include "valueformat.h"
@@ -195,7 +196,6 @@ int DeviceCommands::list(const QCommandLineParser &options, QString *error)
     served = Device::allDevices();
     served.erase(std::remove_if(served.begin(), served.end(), [&backends](const Device &device) { return !backends.serves(device.udi()); }),
                  served.end());
-    m_kept->family.reset(new DeviceFamily(served));
     std::function<bool(const Device &)> listed; // every device
     if (type != DeviceInterface::Unknown || predicate.isValid()) {
         listed = [&](const Device &device) {
@@ -203,16 +203,28 @@ int DeviceCommands::list(const QCommandLineParser &options, QString *error)
                 && (!predicate.isValid() || predicate.matches(device));
         };
     }
+    // A text listing of every device reads each device's cells with its parent: reading a
+    // large machine's devices a second time, after they left the caches, cost more than the
+    // rest of the listing.
+    const bool asJson = options.isSet(QStringLiteral("json"));
+    const bool readCells = !asJson && !listed;
+    ListingCells cells(readCells ? served.size() : 0);
+    std::function<void(int)> alsoRead;
+    if (readCells) {
+        alsoRead = [&cells, &served](int n) { cells.read(served.at(n)); };
+    }
+    m_kept->family.reset(new DeviceFamily(served, alsoRead));
     m_kept->tree.reset(new DeviceTree(*m_kept->family, listed));
     const DeviceTree &tree = *m_kept->tree;
     const bool flat = options.isSet(QStringLiteral("flat"));
-    if (options.isSet(QStringLiteral("json"))) {
+    if (asJson) {
         JsonWriter json(m_out);
         json.beginObject();
         tree.writeJson(json, flat);
         json.endObject();
     } else {
-        tree.printText(m_out, flat, Terminal::standardOutput(options.isSet(QStringLiteral("ascii"))));
+        const bool cellsFit = readCells && m_kept->family->keptEvery();
+        tree.printText(m_out, flat, Terminal::standardOutput(options.isSet(QStringLiteral("ascii"))), cellsFit ? &cells : nullptr);
     }
     return error->isEmpty() ? CommandLine::Success : CommandLine::Failure;
 }

@@ -39,37 +39,49 @@ bool before(const QString &a, const QString &b)
 }
 }
 
-DeviceFamily::DeviceFamily(const QList<Device> &devices)
+DeviceFamily::DeviceFamily(const QList<Device> &devices, const std::function<void(int index)> &alsoRead)
     : m_devices(devices)
 {
-    // Each UDI read once. In ascending order, as the library lists them, no UDI is listed twice
-    // and the table of UDIs waits until a parent is not found near its child; otherwise a UDI
-    // listed twice keeps its first place, and the list is copied only then.
+    // Each device read once, its UDI and parent together (and whatever the caller reads then,
+    // while the device is at hand). In ascending order, as the library lists them, no UDI is
+    // listed twice and the table of UDIs waits until a parent is not found near its child;
+    // otherwise a UDI listed twice keeps its first place, and the lists are copied only then.
     QVector<QString> udis;
+    QVector<QString> parentUdis;
     udis.reserve(devices.size());
+    parentUdis.reserve(devices.size());
     bool ascending = true;
-    for (const Device &device : devices) {
+    for (int n = 0; n < devices.size(); ++n) {
+        const Device &device = devices.at(n);
         udis.append(device.udi());
-        ascending = ascending && (udis.size() == 1 || before(udis.at(udis.size() - 2), udis.last()));
+        parentUdis.append(device.parentUdi());
+        ascending = ascending && (n == 0 || before(udis.at(n - 1), udis.at(n)));
+        if (alsoRead) {
+            alsoRead(n);
+        }
     }
     if (!ascending) {
         indexUdis(udis);
         if (m_index.size() < devices.size()) {
+            m_keptEvery = false;
             m_devices.clear();
             QVector<QString> kept;
+            QVector<QString> keptParents;
             for (int n = 0; n < devices.size(); ++n) {
                 if (m_index.value(udis.at(n)) == m_devices.size()) {
                     m_devices.append(devices.at(n));
                     kept.append(udis.at(n));
+                    keptParents.append(parentUdis.at(n));
                 }
             }
             udis.swap(kept);
+            parentUdis.swap(keptParents);
         }
     }
     const int count = m_devices.size();
     QVector<int> parentOf(count, -1);
     for (int n = 0; n < count; ++n) {
-        const QString parentUdi = m_devices.at(n).parentUdi();
+        const QString &parentUdi = parentUdis.at(n);
         if (parentUdi.isEmpty()) {
             continue;
         }

@@ -27,7 +27,13 @@ class DeviceFamily
 {
 public:
     /// @p devices in the order children should appear (the library lists them by UDI).
-    explicit DeviceFamily(const QList<Device> &devices);
+    /// @p alsoRead, when given, is called with the index of each device in @p devices right
+    /// after its UDI and parent were read, in their order.
+    explicit DeviceFamily(const QList<Device> &devices, const std::function<void(int index)> &alsoRead = {});
+
+    /// Whether every device given is a node, the node of the same index (no UDI was given
+    /// twice).
+    bool keptEvery() const { return m_keptEvery; }
 
     int size() const { return m_devices.size(); }
     const Device &device(int node) const { return m_devices.at(node); }
@@ -66,6 +72,7 @@ public:
 
 private:
     QList<Device> m_devices;
+    bool m_keptEvery = true;
     QVector<QString> m_udis;             // of m_devices
     mutable QHash<QString, int> m_index; // made when first needed
     void indexUdis(const QVector<QString> &udis) const;

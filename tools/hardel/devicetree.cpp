@@ -2,6 +2,7 @@
 
 #include "interfaceclasses.h"
 #include "jsonwriter.h"
+#include "listingcells.h"
 #include "utf8stream.h"
 #include "valueformat.h"
 
@@ -18,7 +19,8 @@ using namespace Hardel::Tools;
 
 namespace
 {
-const int columnCount = 5;
+const int columnCount = ListingCells::columnCount;
+using Cell = ListingCells::Cell;
 
 struct Branches {
     QString middle, last, through, none, ellipsis;
@@ -49,14 +51,6 @@ void fitColumns(int widths[columnCount], const int minimum[columnCount], int wid
         }
     }
 }
-
-// A cell of the text listing: its text as UTF-8 within the listing's bytes, and its width in
-// UTF-16 code units, which the columns count.
-struct Cell {
-    int begin;
-    int bytes;
-    int units;
-};
 
 }
 
@@ -200,57 +194,27 @@ void DeviceTree::walk(bool flat, Enter enter, Leave leave) const
     }
 }
 
-void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal) const
+void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal, const ListingCells *familyCells) const
 {
     const Branches &lines = branches(terminal.ascii);
-    const QString headers[columnCount] = {QStringLiteral("UDI"), QStringLiteral("PRODUCT"), QStringLiteral("VENDOR"),
-                                          QStringLiteral("ICON"), QStringLiteral("EMBLEMS")};
-    // The cells are read once, into one text; widths need every row before the first is written.
-    Utf8Bytes text;
     const int nodes = m_device.size();
-    QVector<Cell> cells((nodes + 1) * columnCount);
-    const auto add = [&text](const QString &value) {
-        const int begin = text.size;
-        if (ValueFormat::narrowPlain(value, text.room(value.size()))) {
-            text.size += value.size();
-            return Cell{begin, value.size(), value.size()};
+    // The cells of the family's nodes as given, or those of the tree's read here.
+    ListingCells ownCells(familyCells ? 0 : nodes);
+    if (!familyCells) {
+        for (int n = 0; n < nodes; ++n) {
+            ownCells.read(device(n));
         }
-        const QString shown = ValueFormat::printable(value);
-        text.append(shown.toUtf8());
-        return Cell{begin, text.size - begin, shown.size()};
-    };
+    }
+    const ListingCells &cells = familyCells ? *familyCells : ownCells;
+    const auto rowOf = [&](int n) { return cells.row(familyCells ? m_device.at(n) : n); };
     int widths[columnCount];
     int minimum[columnCount];
     for (int c = 0; c < columnCount; ++c) {
-        cells[c] = add(headers[c]);
-        widths[c] = headers[c].size();
-        minimum[c] = qMax(4, headers[c].size());
+        widths[c] = cells.row(-1)[c].units;
+        minimum[c] = qMax(4, widths[c]);
     }
-    const Cell none = add(QStringLiteral("-"));
-    const auto field = [&](const QString &value) { return value.isEmpty() ? none : add(value); };
-    // Icons and emblems are a few texts that the devices share: one the last device gave is
-    // not looked at again. Holding it keeps its characters from being reused for another.
-    struct Shared {
-        QString value;
-        Cell cell{-1, 0, 0};
-    };
-    const auto shared = [&](Shared &last, const QString &value) {
-        if (last.cell.begin < 0 || value.constData() != last.value.constData() || value.size() != last.value.size()) {
-            last.value = value;
-            last.cell = field(value);
-        }
-        return last.cell;
-    };
-    Shared icon, emblem;
     for (int n = 0; n < nodes; ++n) {
-        const Device &d = device(n);
-        Cell *row = cells.data() + (n + 1) * columnCount;
-        row[0] = add(d.udi());
-        row[1] = field(d.product());
-        row[2] = field(d.vendor());
-        row[3] = shared(icon, d.icon());
-        const QStringList emblems = d.emblems();
-        row[4] = emblems.size() == 1 ? shared(emblem, emblems.constFirst()) : field(emblems.join(QLatin1Char(',')));
+        const Cell *row = rowOf(n);
         widths[0] = qMax(widths[0], (flat ? 0 : 2 * m_depth.at(n)) + row[0].units);
         for (int c = 1; c < columnCount; ++c) {
             widths[c] = qMax(widths[c], row[c].units);
@@ -286,7 +250,7 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
         if (cut) {
             room += 4 * columnCount; // a cut text is no longer than its whole but for the ellipsis
         }
-        const char *cellText = text.data.constData();
+        const char *cellText = cells.text();
         char *const start = block.room(room);
         char *end = start;
         for (int c = 0; c < columnCount; ++c) {
@@ -325,12 +289,12 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
         block.size += int(end - start);
         output.pieceDone();
     };
-    writeRow(-1, cells.constData());
+    writeRow(-1, cells.row(-1));
 
     walk(
         flat,
         [&](int n, bool last) {
-            const Cell *row = cells.constData() + (n + 1) * columnCount;
+            const Cell *row = rowOf(n);
             if (flat || m_depth.at(n) == 0) {
                 writeRow(-1, row);
                 return;

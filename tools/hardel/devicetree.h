@@ -19,6 +19,7 @@ namespace Hardel
 namespace Tools
 {
 class JsonWriter;
+class ListingCells;
 
 /**
  * The listed devices of a machine arranged by their parent UDIs, the way a block-device lister
@@ -34,7 +35,9 @@ public:
     DeviceTree(const DeviceFamily &family, const std::function<bool(const Device &)> &listed);
 
     /// One line per device: UDI (indented under its parent), product, vendor, icon, emblems.
-    void printText(QTextStream &out, bool flat, const Terminal &terminal) const;
+    /// The cells are read here, or taken from @p familyCells, a row per node of the family in
+    /// its order.
+    void printText(QTextStream &out, bool flat, const Terminal &terminal, const ListingCells *familyCells = nullptr) const;
     /// The device objects in the array "devices"; in tree form each carries its "children".
     void writeJson(JsonWriter &json, bool flat) const;
 

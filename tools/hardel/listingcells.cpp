@@ -1,0 +1,47 @@
+#include "listingcells.h"
+
+#include "valueformat.h"
+
+using namespace Hardel;
+using namespace Hardel::Tools;
+
+ListingCells::ListingCells(int rows)
+{
+    m_cells.reserve((rows + 1) * columnCount);
+    for (const QString &header : {QStringLiteral("UDI"), QStringLiteral("PRODUCT"), QStringLiteral("VENDOR"), QStringLiteral("ICON"),
+                                  QStringLiteral("EMBLEMS")}) {
+        m_cells.append(add(header));
+    }
+    m_none = add(QStringLiteral("-"));
+}
+
+ListingCells::Cell ListingCells::add(const QString &value)
+{
+    const int begin = m_text.size;
+    if (ValueFormat::narrowPlain(value, m_text.room(value.size()))) {
+        m_text.size += value.size();
+        return Cell{begin, value.size(), value.size()};
+    }
+    const QString shown = ValueFormat::printable(value);
+    m_text.append(shown.toUtf8());
+    return Cell{begin, m_text.size - begin, shown.size()};
+}
+
+ListingCells::Cell ListingCells::shared(Shared &last, const QString &value)
+{
+    if (last.cell.begin < 0 || value.constData() != last.value.constData() || value.size() != last.value.size()) {
+        last.value = value;
+        last.cell = field(value);
+    }
+    return last.cell;
+}
+
+void ListingCells::read(const Device &device)
+{
+    m_cells.append(add(device.udi()));
+    m_cells.append(field(device.product()));
+    m_cells.append(field(device.vendor()));
+    m_cells.append(shared(m_icon, device.icon()));
+    const QStringList emblems = device.emblems();
+    m_cells.append(emblems.size() == 1 ? shared(m_emblem, emblems.constFirst()) : field(emblems.join(QLatin1Char(','))));
+}
