@@ -112,7 +112,7 @@ Ifaces::Device *DevicePrivate::backendDevice() const
     return attachedBackend() ? m_backendDevice : nullptr;
 }
 
-const Ifaces::Device *DevicePrivate::answeringDevice() const
+const Ifaces::Device *DevicePrivate::findAnsweringDevice() const
 {
     if (m_backendOnDemand && m_registry) {
         // The manager is found once; its device is asked for again only when it has changed.

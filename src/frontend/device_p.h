@@ -9,6 +9,7 @@
 // code and test drivers, and may change from version to version.
 //
 
+#include <Hardel/Ifaces/shareddevices.h>
 #include <Hardel/deviceinterface.h>
 #include <Hardel/hardel_export.h>
 
@@ -23,7 +24,6 @@ class DeviceManagerPrivate;
 namespace Ifaces
 {
 class Device;
-class SharedDevices;
 }
 
 /**
@@ -47,7 +47,15 @@ public:
     Ifaces::Device *backendDevice() const;
     /// What answers the device's plain questions: the object its manager shares while the
     /// record has none of its own and would make one on demand, else backendDevice().
-    const Ifaces::Device *answeringDevice() const;
+    const Ifaces::Device *answeringDevice() const
+    {
+        // Asked before every answer of a listing's records: the shared object found before,
+        // while its manager's devices are unchanged, without a call.
+        if (m_shared && m_backendOnDemand && m_sharedVersion == m_sharer->sharedDevicesVersion()) {
+            return m_shared;
+        }
+        return findAnsweringDevice();
+    }
     void attachBackend(QObject *object);
     /// The registry makes the backend object when it is first asked for: most records of a
     /// listing are never asked anything but their UDI.
@@ -66,6 +74,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    const Ifaces::Device *findAnsweringDevice() const;
     // Connects the backend object's destroyed() to _k_destroyed(), once per object.
     void watchBackend();
 

@@ -16,16 +16,17 @@ namespace
 {
 const int deepestIndent = 64;
 
-// The indentation of the deepest level, cut to any.
-const QByteArray &spaces()
+// A comma, a line end and the indentation of the deepest level, cut to any.
+const QByteArray &lineStarts()
 {
-    static const QByteArray text(4 * deepestIndent, ' ');
+    static const QByteArray text = ",\n" + QByteArray(4 * deepestIndent, ' ');
     return text;
 }
 }
 
 JsonWriter::JsonWriter(QTextStream &out)
     : m_out(out)
+    , m_lineStarts(lineStarts().constData())
 {
 }
 
@@ -54,13 +55,9 @@ void JsonWriter::put(char c)
 
 void JsonWriter::newLine(int level, bool comma)
 {
-    const int indent = 4 * qMin(level, deepestIndent);
-    char *at = room((comma ? 2 : 1) + indent);
-    if (comma) {
-        *at++ = ',';
-    }
-    *at++ = '\n';
-    std::memcpy(at, spaces().constData(), size_t(indent));
+    const int from = comma ? 0 : 1;
+    const int size = 2 - from + 4 * qMin(level, deepestIndent);
+    std::memcpy(room(size), m_lineStarts + from, size_t(size));
 }
 
 void JsonWriter::beginItem()
@@ -69,15 +66,15 @@ void JsonWriter::beginItem()
         m_afterKey = false;
         return;
     }
-    if (m_levels.isEmpty()) {
+    if (m_levels.empty()) {
         return;
     }
     // Each item starts here: the text so far goes out in large pieces, not a stream call per token.
     if (!m_holdPieces) {
         m_out.pieceDone();
     }
-    Level &level = m_levels.last();
-    newLine(m_levels.size(), !level.empty);
+    Level &level = m_levels.back();
+    newLine(int(m_levels.size()), !level.empty);
     level.empty = false;
 }
 
@@ -85,14 +82,15 @@ void JsonWriter::begin(bool object)
 {
     beginItem();
     put(object ? '{' : '[');
-    m_levels.append({object, true});
+    m_levels.push_back({object, true});
 }
 
 void JsonWriter::end()
 {
-    const Level level = m_levels.takeLast();
+    const Level level = m_levels.back();
+    m_levels.pop_back();
     if (!level.empty) {
-        newLine(m_levels.size(), false);
+        newLine(int(m_levels.size()), false);
     }
     put(level.object ? '}' : ']');
 }
@@ -149,33 +147,26 @@ void JsonWriter::key(const QString &name)
 void JsonWriter::plainKey(QLatin1String name)
 {
     // A key of an object, as beginItem() would start it: the comma, the line, the indentation,
-    // the key and what follows it written into one room.
-    const bool inObject = !m_afterKey && !m_levels.isEmpty();
-    if (inObject && !m_holdPieces) {
-        m_out.pieceDone();
-    }
-    int indent = 0;
-    bool comma = false;
-    if (inObject) {
-        Level &level = m_levels.last();
-        comma = !level.empty;
+    // the key and what follows it written into one room, the first three in one piece.
+    int lead = 0;
+    int from = 0;
+    if (!m_afterKey && !m_levels.empty()) {
+        if (!m_holdPieces) {
+            m_out.pieceDone();
+        }
+        Level &level = m_levels.back();
+        from = level.empty ? 1 : 0; // no comma before the first member
         level.empty = false;
-        indent = 4 * qMin(m_levels.size(), deepestIndent);
+        lead = 2 - from + 4 * qMin(int(m_levels.size()), deepestIndent);
     } else {
         beginItem();
     }
-    const int lineSize = inObject ? (comma ? 2 : 1) + indent : 0;
-    char *at = room(lineSize + name.size() + 4);
-    if (inObject) {
-        if (comma) {
-            *at++ = ',';
-        }
-        *at++ = '\n';
-        std::memcpy(at, spaces().constData(), size_t(indent));
-        at += indent;
-    }
+    char *at = room(lead + name.size() + 4);
+    std::memcpy(at, m_lineStarts + from, size_t(lead));
+    at += lead;
     *at++ = '"';
-    at = std::copy(name.begin(), name.end(), at);
+    std::memcpy(at, name.data(), size_t(name.size()));
+    at += name.size();
     *at++ = '"';
     *at++ = ':';
     *at = ' ';
@@ -211,8 +202,8 @@ void JsonWriter::member(QLatin1String name, const QStringList &texts)
         strings(texts);
         return;
     }
-    const int depth = m_levels.size();
-    const bool comma = !m_levels.constLast().empty;
+    const int depth = int(m_levels.size());
+    const bool comma = !m_levels.back().empty;
     // Lists of the same data begin at the same place; empty ones all read alike.
     const auto sameList = [&texts](const QStringList &kept) {
         return kept.isEmpty() ? texts.isEmpty() : !texts.isEmpty() && &kept.constFirst() == &texts.constFirst();
@@ -220,7 +211,7 @@ void JsonWriter::member(QLatin1String name, const QStringList &texts)
     for (const KeptArray &kept : m_kept) {
         if (kept.name == name.data() && kept.depth == depth && kept.comma == comma && sameList(kept.texts)) {
             m_out.pieceDone();
-            m_levels.last().empty = false;
+            m_levels.back().empty = false;
             std::memcpy(room(kept.written.size()), kept.written.constData(), size_t(kept.written.size()));
             return;
         }

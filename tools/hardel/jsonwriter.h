@@ -7,6 +7,8 @@
 #include <QtCore/QString>
 #include <QtCore/QVector>
 
+#include <vector>
+
 class QTextStream;
 
 namespace Hardel
@@ -55,7 +57,8 @@ private:
         bool empty;
     };
     Utf8Stream m_out;
-    QVector<Level> m_levels;
+    const char *m_lineStarts; // ",\n" and the spaces of the deepest indentation
+    std::vector<Level> m_levels; // never shared: no copy-on-write checks on the way
     bool m_afterKey = false;
     bool m_holdPieces = false; // while a piece is being kept, nothing is written out
 
@@ -71,7 +74,7 @@ private:
 
     // Whether the next member of the current object can start at once (not after a key, in an
     // object), and whether a comma goes before it.
-    bool inObject() const { return !m_afterKey && !m_levels.isEmpty() && m_levels.constLast().object; }
+    bool inObject() const { return !m_afterKey && !m_levels.empty() && m_levels.back().object; }
 
     void beginItem();
     void begin(bool object);
