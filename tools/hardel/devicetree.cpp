@@ -144,10 +144,21 @@ QStringList DeviceTree::interfaceNames(const Device &device)
             offered |= quint64(1) << i;
         }
     }
-    // As many lists as sets of interfaces, a few in any machine.
-    thread_local QHash<quint64, QStringList> made;
-    const auto known = made.constFind(offered);
-    if (known != made.constEnd()) {
+    // As many lists as sets of interfaces, a few in any machine; neighbours mostly offer the
+    // same set, which is tried first.
+    struct Made {
+        QHash<quint64, QStringList> lists;
+        quint64 lastOffered = 0;
+        QStringList last;
+    };
+    thread_local Made made;
+    if (offered == made.lastOffered && !made.last.isEmpty()) {
+        return made.last;
+    }
+    const auto known = made.lists.constFind(offered);
+    if (known != made.lists.constEnd()) {
+        made.lastOffered = offered;
+        made.last = known.value();
         return known.value();
     }
     QStringList names;
@@ -156,7 +167,7 @@ QStringList DeviceTree::interfaceNames(const Device &device)
             names << all.at(i);
         }
     }
-    made.insert(offered, names);
+    made.lists.insert(offered, names);
     return names;
 }
 

@@ -106,17 +106,28 @@ bool isTrue(const Text &text)
 }
 }
 
-bool FakeDevice::Private::truth(const QString &key) const
+namespace
 {
-    if (loaded.isEmpty()) {
-        return propertyMap.value(key).toBool();
-    }
+template<typename Key>
+bool loadedTruth(const FakeDeviceProperties &loaded, Key key)
+{
     QLatin1String narrow;
     QStringView wide;
     if (!loaded.view(key, &narrow, &wide)) {
         return false; // absent: an invalid variant reads false
     }
     return narrow.data() ? isTrue(narrow) : isTrue(wide);
+}
+}
+
+bool FakeDevice::Private::truth(const QString &key) const
+{
+    return loaded.isEmpty() ? propertyMap.value(key).toBool() : loadedTruth(loaded, key);
+}
+
+bool FakeDevice::Private::truth(FakeDeviceProperties::KnownKey known, const QString &key) const
+{
+    return loaded.isEmpty() ? propertyMap.value(key).toBool() : loadedTruth(loaded, known);
 }
 
 namespace
@@ -373,12 +384,12 @@ QString FakeDevice::parentUdi() const
 
 QString FakeDevice::vendor() const
 {
-    return d->text(QStringLiteral("vendor"));
+    return d->text(FakeDeviceProperties::Vendor, QStringLiteral("vendor"));
 }
 
 QString FakeDevice::product() const
 {
-    return d->text(QStringLiteral("name"));
+    return d->text(FakeDeviceProperties::Name, QStringLiteral("name"));
 }
 
 QString FakeDevice::icon() const
@@ -397,7 +408,7 @@ QStringList FakeDevice::emblems() const
     if (!offersInterface(DeviceInterface::StorageAccess)) {
         return Backends::Shared::DeviceIdentity::emblems(false, false);
     }
-    return Backends::Shared::DeviceIdentity::emblems(true, d->truth(QStringLiteral("isMounted")));
+    return Backends::Shared::DeviceIdentity::emblems(true, d->truth(FakeDeviceProperties::IsMounted, QStringLiteral("isMounted")));
 }
 
 QString FakeDevice::description() const

@@ -39,8 +39,14 @@ public:
     QVariant value(const QString &key) const { return loaded.isEmpty() ? propertyMap.value(key) : loaded.value(key); }
     /// value() as a string, without the variant for a loaded value.
     QString text(const QString &key) const { return loaded.isEmpty() ? propertyMap.value(key).toString() : loaded.text(key); }
+    /// text() and truth() for a key the loaded form knows by its role (@p key is its name).
+    QString text(FakeDeviceProperties::KnownKey known, const QString &key) const
+    {
+        return loaded.isEmpty() ? propertyMap.value(key).toString() : loaded.text(known);
+    }
     /// value(key).toBool(), without the variant and its lower-case copy for a loaded value.
     bool truth(const QString &key) const;
+    bool truth(FakeDeviceProperties::KnownKey known, const QString &key) const;
     bool contains(const QString &key) const { return loaded.isEmpty() ? propertyMap.contains(key) : loaded.contains(key); }
     QMap<QString, QVariant> all() const { return loaded.isEmpty() ? propertyMap : loaded.toMap(); }
     QString parent() const;

@@ -53,6 +53,12 @@ int FakeDeviceProperties::Keys::find(QStringRef name)
         m_parent = m_names.size();
     } else if (key == QLatin1String("interfaces")) {
         m_interfaces = m_names.size();
+    } else if (key == QLatin1String("name")) {
+        m_known[Name] = m_names.size();
+    } else if (key == QLatin1String("vendor")) {
+        m_known[Vendor] = m_names.size();
+    } else if (key == QLatin1String("isMounted")) {
+        m_known[IsMounted] = m_names.size();
     }
     m_names.append(key);
     m_next.append(-1);
@@ -247,6 +253,11 @@ int FakeDeviceProperties::find(const QString &key) const
         }
         slot = {&keys, key.constData(), position};
     }
+    return entryOf(position);
+}
+
+int FakeDeviceProperties::entryOf(int position) const
+{
     const Entry *entries = m_block->entries();
     for (int i = 0; i < m_block->count; ++i) {
         if (entries[i].key() == position) {
@@ -254,6 +265,31 @@ int FakeDeviceProperties::find(const QString &key) const
         }
     }
     return -1;
+}
+
+int FakeDeviceProperties::find(KnownKey key) const
+{
+    if (!m_block) {
+        return -1;
+    }
+    const int position = m_block->keys->knownPosition(key);
+    return position < 0 ? -1 : entryOf(position);
+}
+
+QString FakeDeviceProperties::text(KnownKey key) const
+{
+    const int entry = find(key);
+    return entry < 0 ? QString() : valueAt(entry);
+}
+
+bool FakeDeviceProperties::view(KnownKey key, QLatin1String *narrow, QStringView *wide) const
+{
+    const int entry = find(key);
+    if (entry < 0) {
+        return false;
+    }
+    viewAt(entry, narrow, wide);
+    return true;
 }
 
 QString FakeDeviceProperties::valueAt(int entry) const

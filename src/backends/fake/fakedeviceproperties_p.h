@@ -50,6 +50,8 @@ public:
         int positionOf(const QString &name) const;
         int parentPosition() const { return m_parent; }
         int interfacesPosition() const { return m_interfaces; }
+        /// The position of a key the getters read (see KnownKey), or -1 when no device gives it.
+        int knownPosition(int known) const { return m_known[known]; }
 
     private:
         int find(QStringRef name);
@@ -60,6 +62,7 @@ public:
         QHash<QString, int> m_more; // beyond the first few, which are searched
         int m_parent = -1;
         int m_interfaces = -1;
+        int m_known[3] = {-1, -1, -1};
     };
 
     /**
@@ -117,6 +120,13 @@ public:
     /// else in @p *wide; false when it is absent. Valid while the properties are.
     bool view(const QString &key, QLatin1String *narrow, QStringView *wide) const;
     bool contains(const QString &key) const { return find(key) >= 0; }
+
+    /// Keys that the simulated device's getters read of every device a listing shows: found by
+    /// their place in the table of keys, without a look-up by name.
+    enum KnownKey { Name, Vendor, IsMounted };
+    /// text() and view() for a known key.
+    QString text(KnownKey key) const;
+    bool view(KnownKey key, QLatin1String *narrow, QStringView *wide) const;
     /// "parent" and "interfaces", without a copy; null when absent.
     QString parent() const;
     QString interfaces() const;
@@ -126,6 +136,9 @@ public:
 private:
     struct Block;
     int find(const QString &key) const;
+    int find(KnownKey key) const;
+    // The entry of the key at @p position in the table, or -1.
+    int entryOf(int position) const;
     QString valueAt(int entry) const;
     /// The text of @p entry without a copy (see view()); what kind of value it is.
     int viewAt(int entry, QLatin1String *narrow, QStringView *wide) const;

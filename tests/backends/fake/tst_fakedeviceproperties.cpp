@@ -122,6 +122,9 @@ void TestFakeDeviceProperties::sameAsTheMap_data()
         manyKeys += entry("key" + QByteArray::number(i), QByteArray::number(i * 7));
     }
     QTest::addRow("more keys than are searched") << machine(device("a", manyKeys) + device("b", entry("key150", "x") + entry("key3", "y")));
+    QTest::addRow("getters' keys beyond those searched")
+        << machine(device("a", manyKeys + entry("isMounted", "true") + entry("name", "A")) + device("b", entry("vendor", "V") + entry("isMounted", "no"))
+                   + device("c", entry("name", "")));
     QTest::addRow("a long value") << machine(device("a", entry("name", QByteArray(100000, 'n')) + entry("vendor", "after")));
     QByteArray many;
     for (int i = 0; i < 1000; ++i) {
@@ -173,6 +176,21 @@ void TestFakeDeviceProperties::sameAsTheMap()
         }
         QCOMPARE(compact.parent(), map.value(QStringLiteral("parent")).toString());
         QCOMPARE(compact.parent().isNull(), !map.contains(QStringLiteral("parent")));
+        // The keys the getters read by their role answer as by their names.
+        const std::pair<FakeDeviceProperties::KnownKey, const char *> knownKeys[] = {
+            {FakeDeviceProperties::Name, "name"}, {FakeDeviceProperties::Vendor, "vendor"}, {FakeDeviceProperties::IsMounted, "isMounted"}};
+        for (const auto &key : knownKeys) {
+            const QString name = QLatin1String(key.second);
+            QCOMPARE(compact.text(key.first), compact.text(name));
+            QCOMPARE(compact.text(key.first).isNull(), compact.text(name).isNull());
+            QLatin1String byRole;
+            QLatin1String byName;
+            QStringView wideByRole;
+            QStringView wideByName;
+            QCOMPARE(compact.view(key.first, &byRole, &wideByRole), compact.view(name, &byName, &wideByName));
+            QCOMPARE(byRole.data(), byName.data());
+            QCOMPARE(wideByRole.data(), wideByName.data());
+        }
         QCOMPARE(compact.interfaces(), map.value(QStringLiteral("interfaces")).toString());
         QVERIFY(!compact.contains(QStringLiteral("absent")));
         QVERIFY(!compact.value(QStringLiteral("absent")).isValid());
