@@ -46,16 +46,16 @@ DeviceFamily::DeviceFamily(const QList<Device> &devices, const std::function<voi
     // while the device is at hand). In ascending order, as the library lists them, no UDI is
     // listed twice and the table of UDIs waits until a parent is not found near its child;
     // otherwise a UDI listed twice keeps its first place, and the lists are copied only then.
-    QVector<QString> udis;
-    QVector<QString> parentUdis;
-    udis.reserve(devices.size());
-    parentUdis.reserve(devices.size());
+    std::vector<QString> udis;
+    std::vector<QString> parentUdis;
+    udis.reserve(size_t(devices.size()));
+    parentUdis.reserve(size_t(devices.size()));
     bool ascending = true;
     for (int n = 0; n < devices.size(); ++n) {
         const Device &device = devices.at(n);
-        udis.append(device.udi());
-        parentUdis.append(device.parentUdi());
-        ascending = ascending && (n == 0 || before(udis.at(n - 1), udis.at(n)));
+        udis.push_back(device.udi());
+        parentUdis.push_back(device.parentUdi());
+        ascending = ascending && (n == 0 || before(udis[size_t(n) - 1], udis[size_t(n)]));
         if (alsoRead) {
             alsoRead(n);
         }
@@ -65,13 +65,13 @@ DeviceFamily::DeviceFamily(const QList<Device> &devices, const std::function<voi
         if (m_index.size() < devices.size()) {
             m_keptEvery = false;
             m_devices.clear();
-            QVector<QString> kept;
-            QVector<QString> keptParents;
+            std::vector<QString> kept;
+            std::vector<QString> keptParents;
             for (int n = 0; n < devices.size(); ++n) {
-                if (m_index.value(udis.at(n)) == m_devices.size()) {
+                if (m_index.value(udis[size_t(n)]) == m_devices.size()) {
                     m_devices.append(devices.at(n));
-                    kept.append(udis.at(n));
-                    keptParents.append(parentUdis.at(n));
+                    kept.push_back(udis[size_t(n)]);
+                    keptParents.push_back(parentUdis[size_t(n)]);
                 }
             }
             udis.swap(kept);
@@ -81,7 +81,7 @@ DeviceFamily::DeviceFamily(const QList<Device> &devices, const std::function<voi
     const int count = m_devices.size();
     QVector<int> parentOf(count, -1);
     for (int n = 0; n < count; ++n) {
-        const QString &parentUdi = parentUdis.at(n);
+        const QString &parentUdi = parentUdis[size_t(n)];
         if (parentUdi.isEmpty()) {
             continue;
         }
@@ -89,7 +89,7 @@ DeviceFamily::DeviceFamily(const QList<Device> &devices, const std::function<voi
         int parent = -1;
         int near = n - 1;
         for (int step = 0; step < 4 && near >= 0 && parent < 0; ++step, near = parentOf.at(near)) {
-            if (udis.at(near) == parentUdi) {
+            if (udis[size_t(near)] == parentUdi) {
                 parent = near;
             }
         }
@@ -103,7 +103,7 @@ DeviceFamily::DeviceFamily(const QList<Device> &devices, const std::function<voi
             parentOf[n] = parent;
         }
     }
-    m_udis = udis;
+    m_udis.swap(udis);
     linkChildren(parentOf);
 
     // Reach everything from the true roots first; what stays unreached hangs on a loop. Its
@@ -192,10 +192,10 @@ void DeviceFamily::walk(const std::function<void(int node, int parent, int depth
     }
 }
 
-void DeviceFamily::indexUdis(const QVector<QString> &udis) const
+void DeviceFamily::indexUdis(const std::vector<QString> &udis) const
 {
     // One look-up per UDI: a slot made by operator[] is a UDI seen first.
-    m_index.reserve(udis.size());
+    m_index.reserve(int(udis.size()));
     for (const QString &udi : udis) {
         const int known = m_index.size();
         int &slot = m_index[udi];
@@ -207,7 +207,7 @@ void DeviceFamily::indexUdis(const QVector<QString> &udis) const
 
 int DeviceFamily::indexOf(const QString &udi) const
 {
-    if (m_index.isEmpty() && !m_udis.isEmpty()) {
+    if (m_index.isEmpty() && !m_udis.empty()) {
         indexUdis(m_udis);
     }
     return m_index.value(udi, -1);

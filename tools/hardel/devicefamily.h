@@ -9,6 +9,7 @@
 #include <QtCore/QVector>
 
 #include <functional>
+#include <vector>
 
 namespace Hardel
 {
@@ -73,9 +74,9 @@ public:
 private:
     QList<Device> m_devices;
     bool m_keptEvery = true;
-    QVector<QString> m_udis;             // of m_devices
+    std::vector<QString> m_udis;         // of m_devices
     mutable QHash<QString, int> m_index; // made when first needed
-    void indexUdis(const QVector<QString> &udis) const;
+    void indexUdis(const std::vector<QString> &udis) const;
     // The children of node n are m_children[m_childStart[n]] up to m_children[m_childStart[n + 1]].
     void linkChildren(const QVector<int> &parentOf);
     QVector<int> m_childStart;

@@ -7,10 +7,10 @@ using namespace Hardel::Tools;
 
 ListingCells::ListingCells(int rows)
 {
-    m_cells.reserve((rows + 1) * columnCount);
+    m_cells.reserve(size_t(rows + 1) * columnCount);
     for (const QString &header : {QStringLiteral("UDI"), QStringLiteral("PRODUCT"), QStringLiteral("VENDOR"), QStringLiteral("ICON"),
                                   QStringLiteral("EMBLEMS")}) {
-        m_cells.append(add(header));
+        m_cells.push_back(add(header));
     }
     m_none = add(QStringLiteral("-"));
 }
@@ -38,10 +38,10 @@ ListingCells::Cell ListingCells::shared(Shared &last, const QString &value)
 
 void ListingCells::read(const Device &device)
 {
-    m_cells.append(add(device.udi()));
-    m_cells.append(field(device.product()));
-    m_cells.append(field(device.vendor()));
-    m_cells.append(shared(m_icon, device.icon()));
+    m_cells.push_back(add(device.udi()));
+    m_cells.push_back(field(device.product()));
+    m_cells.push_back(field(device.vendor()));
+    m_cells.push_back(shared(m_icon, device.icon()));
     const QStringList emblems = device.emblems();
-    m_cells.append(emblems.size() == 1 ? shared(m_emblem, emblems.constFirst()) : field(emblems.join(QLatin1Char(','))));
+    m_cells.push_back(emblems.size() == 1 ? shared(m_emblem, emblems.constFirst()) : field(emblems.join(QLatin1Char(','))));
 }

@@ -6,7 +6,8 @@
 #include <Hardel/device.h>
 
 #include <QtCore/QString>
-#include <QtCore/QVector>
+
+#include <vector>
 
 namespace Hardel
 {
@@ -34,8 +35,8 @@ public:
 
     /// Reads the next row: UDI, product, vendor, icon, emblems of @p device.
     void read(const Device &device);
-    int size() const { return m_cells.size() / columnCount - 1; }
-    const Cell *row(int n) const { return m_cells.constData() + (n + 1) * columnCount; }
+    int size() const { return int(m_cells.size()) / columnCount - 1; }
+    const Cell *row(int n) const { return m_cells.data() + (n + 1) * columnCount; }
     const char *text() const { return m_text.data.constData(); }
 
 private:
@@ -50,7 +51,7 @@ private:
     Cell shared(Shared &last, const QString &value);
 
     Utf8Bytes m_text;
-    QVector<Cell> m_cells;
+    std::vector<Cell> m_cells; // five a device: appended without copy-on-write checks
     Cell m_none;
     Shared m_icon;
     Shared m_emblem;
