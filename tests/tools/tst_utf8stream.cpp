@@ -154,6 +154,21 @@ void TestUtf8Stream::jsonMembersAsKeysAndValues()
             if (i % 2 == 0) {
                 text("udi", QStringLiteral("/dev%1").arg(i));
             }
+            // Several at once, the general way from one that is not plain on (or from the first).
+            const QString several[] = {QStringLiteral("/dev%1").arg(i), i % 3 == 0 ? QStringLiteral("q\"%1").arg(i) : QString(),
+                                       QString::fromUtf8("wïde"), QStringLiteral("plain")};
+            const int first = i % 4; // which of them come
+            static const QLatin1String names[] = {QLatin1String("a"), QLatin1String("quoted"), QLatin1String("wide"),
+                                                  QLatin1String("last")};
+            if (members) {
+                const QString *const texts[] = {&several[0], &several[1], &several[2], &several[3]};
+                json.members(names + first, texts + first, 4 - first);
+            } else {
+                for (int k = first; k < 4; ++k) {
+                    json.plainKey(names[k]);
+                    json.value(several[k]);
+                }
+            }
             array("shared", shared);
             array(i % 3 == 0 ? "other name" : "shared", shared);
             if (i % 5 == 0) {
@@ -173,6 +188,17 @@ void TestUtf8Stream::jsonMembersAsKeysAndValues()
         array("last", shared);
         json.endObject();
         array("outside an object", shared);
+        if (members) {
+            const QString outside = QStringLiteral("x");
+            const QString *const texts[] = {&outside, &outside};
+            const QLatin1String names[] = {QLatin1String("one"), QLatin1String("two")};
+            json.members(names, texts, 2);
+        } else {
+            json.plainKey(QLatin1String("one"));
+            json.value(QStringLiteral("x"));
+            json.plainKey(QLatin1String("two"));
+            json.value(QStringLiteral("x"));
+        }
     };
     QString byMembers;
     QTextStream toMembers(&byMembers);

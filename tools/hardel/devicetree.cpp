@@ -323,12 +323,16 @@ void DeviceTree::printText(QTextStream &out, bool flat, const Terminal &terminal
 
 void DeviceTree::writeIdentity(JsonWriter &json, const Device &device)
 {
-    json.member(QLatin1String("udi"), device.udi());
-    json.member(QLatin1String("parentUdi"), device.parentUdi());
-    json.member(QLatin1String("product"), device.product());
-    json.member(QLatin1String("vendor"), device.vendor());
-    json.member(QLatin1String("description"), device.description());
-    json.member(QLatin1String("icon"), device.icon());
+    static const QLatin1String names[] = {QLatin1String("udi"), QLatin1String("parentUdi"), QLatin1String("product"),
+                                          QLatin1String("vendor"), QLatin1String("description"), QLatin1String("icon")};
+    const QString udi = device.udi();
+    const QString parentUdi = device.parentUdi();
+    const QString product = device.product();
+    const QString vendor = device.vendor();
+    const QString description = device.description();
+    const QString icon = device.icon();
+    const QString *const texts[] = {&udi, &parentUdi, &product, &vendor, &description, &icon};
+    json.members(names, texts, 6);
     json.member(QLatin1String("emblems"), device.emblems());
     json.member(QLatin1String("interfaces"), interfaceNames(device));
 }

@@ -195,6 +195,57 @@ void JsonWriter::member(QLatin1String name, const QString &text)
     writeString(text);
 }
 
+void JsonWriter::members(const QLatin1String *names, const QString *const *texts, int count)
+{
+    if (count == 0) {
+        return;
+    }
+    if (!inObject()) {
+        member(names[0], *texts[0]);
+        members(names + 1, texts + 1, count - 1);
+        return;
+    }
+    if (!m_holdPieces) {
+        m_out.pieceDone();
+    }
+    Level &level = m_levels.back();
+    int from = level.empty ? 1 : 0; // no comma before the first member
+    level.empty = false;
+    const int indent = 4 * qMin(int(m_levels.size()), deepestIndent);
+    int size = 0;
+    for (int i = 0; i < count; ++i) {
+        size += 2 + indent + names[i].size() + 6 + texts[i]->size();
+    }
+    char *const start = room(size);
+    char *at = start;
+    for (int i = 0; i < count; ++i) {
+        const int lead = 2 - from + indent;
+        std::memcpy(at, m_lineStarts + from, size_t(lead));
+        at += lead;
+        from = 0;
+        *at++ = '"';
+        std::memcpy(at, names[i].data(), size_t(names[i].size()));
+        at += names[i].size();
+        *at++ = '"';
+        *at++ = ':';
+        *at++ = ' ';
+        const QString &text = *texts[i];
+        if (!ValueFormat::narrowUnquoted(text, at + 1)) {
+            // This text and the rest the general way, from where the room was filled.
+            m_out.block().size -= size - int(at - start);
+            writeString(text);
+            for (int rest = i + 1; rest < count; ++rest) {
+                member(names[rest], *texts[rest]);
+            }
+            return;
+        }
+        *at = '"';
+        at += text.size() + 1;
+        *at++ = '"';
+    }
+    m_out.block().size -= size - int(at - start);
+}
+
 void JsonWriter::member(QLatin1String name, const QStringList &texts)
 {
     if (!inObject()) {

@@ -46,6 +46,8 @@ public:
 
     /// plainKey() and value() in one, for a member of the current object.
     void member(QLatin1String name, const QString &text);
+    /// member() for each of @p count names and texts in turn, written into one room.
+    void members(const QLatin1String *names, const QString *const *texts, int count);
     /// plainKey() and strings() in one. The last few arrays written this way are kept as they
     /// were written, and written again as they are for the same list (the same shared data, at
     /// the same place): a listing's lists are mostly a few shared ones.
