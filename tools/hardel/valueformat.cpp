@@ -94,14 +94,14 @@ int plainAsciiPrefix(const QString &text, char16_t special, char *narrowed = nul
     int i = 0;
 #ifdef __SSE2__
     // Eight characters at a time: every string of a listing is looked at, most are plain.
-    // Compared as signed numbers, characters from U+8000 up count as below the blank: they
-    // stop the run as the ones above U+007E do.
-    const __m128i blank = _mm_set1_epi16(0x20);
-    const __m128i tilde = _mm_set1_epi16(0x7e);
+    // Shifted so that the blank becomes the least signed number, the printable characters up
+    // to the tilde are the only ones at or below the shifted tilde.
+    const __m128i shift = _mm_set1_epi16(short(0x8000 - 0x20));
+    const __m128i shiftedTilde = _mm_set1_epi16(short(0x8000 - 0x20 + 0x7e));
     const __m128i backslash = _mm_set1_epi16('\\');
     const __m128i other = _mm_set1_epi16(short(special));
     const auto stops = [&](__m128i v) {
-        return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, blank), _mm_cmpgt_epi16(v, tilde)),
+        return _mm_or_si128(_mm_cmpgt_epi16(_mm_add_epi16(v, shift), shiftedTilde),
                             _mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, other)));
     };
     const auto plain = [&](__m128i v) { return _mm_movemask_epi8(stops(v)) == 0; };
