@@ -7,12 +7,12 @@
 #include <Hardel/private/fakevolume.h>
 
 #include <QtCore/QDebug>
-
-#include <algorithm>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QVector>
 #include <QtXml/QDomDocument>
+
+#include <algorithm>
 
 using namespace Hardel;
 using namespace Hardel::Backends::Fake;

@@ -188,8 +188,11 @@ void TestFakeDeviceProperties::sameAsTheMap()
             QStringView wideByRole;
             QStringView wideByName;
             QCOMPARE(compact.view(key.first, &byRole, &wideByRole), compact.view(name, &byName, &wideByName));
-            QCOMPARE(byRole.data(), byName.data());
-            QCOMPARE(wideByRole.data(), wideByName.data());
+            // The same held text, not only the same characters.
+            QCOMPARE(static_cast<const void *>(byRole.data()), static_cast<const void *>(byName.data()));
+            QCOMPARE(static_cast<const void *>(wideByRole.data()), static_cast<const void *>(wideByName.data()));
+            QCOMPARE(byRole.size(), byName.size());
+            QCOMPARE(wideByRole.size(), wideByName.size());
         }
         QCOMPARE(compact.interfaces(), map.value(QStringLiteral("interfaces")).toString());
         QVERIFY(!compact.contains(QStringLiteral("absent")));
