@@ -1205,8 +1205,9 @@ void registerBenchmarks()
                                  [args, status](benchmark::State &state) { toolCommand(state, args, status); })
                    ->Arg(100000)
                    ->Iterations(1)
-                   // Single pairs spread by a quarter either way on this VM: the median wants many.
-                   ->Repetitions(11),
+                   // Single pairs spread by a quarter either way on this VM, and the machine's
+                   // speed drifts over a row's half minute: the median wants many.
+                   ->Repetitions(21),
                true);
     }
 }
