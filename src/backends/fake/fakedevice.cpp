@@ -61,8 +61,22 @@ QMap<QString, QVariant> &FakeDevice::Private::changeableMap()
     if (!loaded.isEmpty()) {
         propertyMap = loaded.toMap();
         loaded = FakeDeviceProperties();
+        m_name = QString();
+        m_nameKnown = false;
     }
     return propertyMap;
+}
+
+QString FakeDevice::Private::name() const
+{
+    if (loaded.isEmpty()) {
+        return propertyMap.value(QStringLiteral("name")).toString();
+    }
+    if (!m_nameKnown) {
+        m_name = loaded.text(FakeDeviceProperties::Name);
+        m_nameKnown = true;
+    }
+    return m_name;
 }
 
 namespace
@@ -389,7 +403,7 @@ QString FakeDevice::vendor() const
 
 QString FakeDevice::product() const
 {
-    return d->text(FakeDeviceProperties::Name, QStringLiteral("name"));
+    return d->name();
 }
 
 QString FakeDevice::icon() const

@@ -44,6 +44,9 @@ public:
     {
         return loaded.isEmpty() ? propertyMap.value(key).toString() : loaded.text(known);
     }
+    /// The "name" text. Of the loaded form it is kept once asked: every listing that shows a
+    /// device's product and description reads it twice.
+    QString name() const;
     /// value(key).toBool(), without the variant and its lower-case copy for a loaded value.
     bool truth(const QString &key) const;
     bool truth(FakeDeviceProperties::KnownKey known, const QString &key) const;
@@ -85,6 +88,8 @@ private:
     quint64 m_offeredByValue = 0;
     bool m_offersUnnamed = false;
     bool m_offersKnown = false;
+    mutable bool m_nameKnown = false; // while loaded
+    mutable QString m_name;
     bool learnOffers(Hardel::DeviceInterface::Type type);
 
 public:

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void largeMachine();
     void devicesFoundInAnyOrder_data();
     void devicesFoundInAnyOrder();
+    void loadedNameFollowsChanges_data();
+    void loadedNameFollowsChanges();
 };
 
 void TestFakeManager::initTestCase()
@@ -748,6 +750,39 @@ void TestFakeManager::devicesFoundInAnyOrder()
             }
         }
     }
+}
+
+void TestFakeManager::loadedNameFollowsChanges_data()
+{
+    // The product, once read from the loaded form, and then a change through the device or a
+    // copy of it, of the name or of another property.
+    QTest::addColumn<bool>("throughCopy");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("product");
+    QTest::addRow("name, on the device") << false << QStringLiteral("name") << QStringLiteral("Renamed");
+    QTest::addRow("name, through a copy") << true << QStringLiteral("name") << QStringLiteral("Renamed");
+    QTest::addRow("vendor, on the device") << false << QStringLiteral("vendor") << QStringLiteral("Partition");
+    QTest::addRow("vendor, through a copy") << true << QStringLiteral("vendor") << QStringLiteral("Partition");
+}
+
+void TestFakeManager::loadedNameFollowsChanges()
+{
+    QFETCH(bool, throughCopy);
+    QFETCH(QString, key);
+    QFETCH(QString, product);
+    QScopedPointer<FakeManager> manager(load(fixture("listing.xml")));
+    FakeDevice *device = manager->loadedDevice(fakeUdi("/c-part"));
+    QVERIFY(device);
+    QCOMPARE(device->product(), QStringLiteral("Partition"));
+    QCOMPARE(device->description(), QStringLiteral("Partition"));
+    QScopedPointer<QObject> copy(manager->makeDeviceObject(fakeUdi("/c-part")));
+    FakeDevice *changed = throughCopy ? qobject_cast<FakeDevice *>(copy.data()) : device;
+    QVERIFY(changed->setProperty(key, QStringLiteral("Renamed")));
+    QCOMPARE(device->product(), product);
+    QCOMPARE(device->description(), product);
+    QCOMPARE(qobject_cast<FakeDevice *>(copy.data())->product(), product);
+    QVERIFY(changed->removeProperty(QStringLiteral("name")));
+    QVERIFY(device->product().isNull());
 }
 
 QTEST_GUILESS_MAIN(TestFakeManager)
