@@ -102,14 +102,12 @@ DevicePrivate *DeviceManagerPrivate::recordForUdi(const QString &udi)
     }
     DevicePrivate *record = nullptr;
     try {
-        record = new DevicePrivate(udi);
+        record = newRecord(udi);
     } catch (...) {
         m_devicesMap.remove(udi); // every entry is a live record
         throw;
     }
     entry = record;
-    record->setRegistry(this);
-    record->makeBackendOnDemand();
     if (m_devicesMap.size() > m_roomFor) {
         m_roomFor = m_devicesMap.size();
         m_devicesMap.reserve(m_roomFor);
@@ -145,14 +143,19 @@ const QVector<DevicePrivate *> &DeviceManagerPrivate::recordsForListing(const QS
             m_listedRecords.append(recordForUdi(udi));
             continue;
         }
-        auto *record = new DevicePrivate(udi);
-        record->setRegistry(this);
-        record->makeBackendOnDemand();
-        m_listedRecords.append(record);
+        m_listedRecords.append(newRecord(udi));
     }
     m_listed = udis;
     m_listedAt = m_recordsGone;
     return m_listedRecords;
+}
+
+DevicePrivate *DeviceManagerPrivate::newRecord(const QString &udi)
+{
+    auto *record = new DevicePrivate(udi);
+    record->setRegistry(this);
+    record->makeBackendOnDemand();
+    return record;
 }
 
 void DeviceManagerPrivate::indexListed()

@@ -83,6 +83,8 @@ private:
     // Every entry is a live record: a record takes its entry out when it is destroyed. Every
     // live record has an entry, but for those of m_listedRecords while m_listingUnindexed.
     QHash<QString, DevicePrivate *> m_devicesMap;
+    // A record of this registry, making its backend object on demand; not in the hash yet.
+    DevicePrivate *newRecord(const QString &udi);
     // Puts the records of the last listing into the hash if they are not yet; every reader of
     // the hash calls it first.
     void indexListed();

@@ -161,7 +161,12 @@ void JsonWriter::plainKey(QLatin1String name)
     } else {
         beginItem();
     }
-    char *at = room(lead + name.size() + 4);
+    putKey(room(lead + name.size() + 4), from, lead, name);
+    m_afterKey = true;
+}
+
+char *JsonWriter::putKey(char *at, int from, int lead, QLatin1String name) const
+{
     std::memcpy(at, m_lineStarts + from, size_t(lead));
     at += lead;
     *at++ = '"';
@@ -169,8 +174,8 @@ void JsonWriter::plainKey(QLatin1String name)
     at += name.size();
     *at++ = '"';
     *at++ = ':';
-    *at = ' ';
-    m_afterKey = true;
+    *at++ = ' ';
+    return at;
 }
 
 void JsonWriter::value(const QString &text)
@@ -219,16 +224,8 @@ void JsonWriter::members(const QLatin1String *names, const QString *const *texts
     char *const start = room(size);
     char *at = start;
     for (int i = 0; i < count; ++i) {
-        const int lead = 2 - from + indent;
-        std::memcpy(at, m_lineStarts + from, size_t(lead));
-        at += lead;
+        at = putKey(at, from, 2 - from + indent, names[i]);
         from = 0;
-        *at++ = '"';
-        std::memcpy(at, names[i].data(), size_t(names[i].size()));
-        at += names[i].size();
-        *at++ = '"';
-        *at++ = ':';
-        *at++ = ' ';
         const QString &text = *texts[i];
         if (!ValueFormat::narrowUnquoted(text, at + 1)) {
             // This text and the rest the general way, from where the room was filled.

@@ -82,6 +82,9 @@ private:
     void begin(bool object);
     void end();
     void newLine(int level, bool comma);
+    // Writes at @p at the @p lead bytes of m_lineStarts from @p from (a comma, the line end,
+    // the indentation) and the key, quoted, with ": "; returns where the value goes.
+    char *putKey(char *at, int from, int lead, QLatin1String name) const;
     // The text goes into room made beforehand: appending checks its room and calls out for
     // every piece, and a device's JSON is made of some fifty pieces.
     char *room(int size)

@@ -14,6 +14,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Hardel;
@@ -41,6 +42,21 @@ void expectWarning(const QString &message)
 {
     QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
     expectedProblems.append(message);
+}
+
+// A machine file in @p dir: <machine>, what @p write writes, </machine>. Written piece by piece:
+// appending to one growing buffer copies it over and over. Empty when it cannot be written.
+QString writtenMachine(const QTemporaryDir &dir, const char *name, const std::function<void(QFile &)> &write)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile file(path);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly)) {
+        return QString();
+    }
+    file.write("<machine>\n");
+    write(file);
+    file.write("</machine>\n");
+    return file.error() == QFileDevice::NoError ? path : QString();
 }
 
 // The debug line every successful read writes; expected, so it does not clutter the log.
@@ -615,13 +631,8 @@ void TestFakeManager::listingsAgreeWithAScan()
 void TestFakeManager::largeMachine()
 {
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("large.xml"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        // Written piece by piece: appending to one growing buffer copies it over and over.
-        file.write("<machine>\n<device udi=\"/org/brunto/hardel/fakehw/computer\"><property key=\"name\">Big</property></device>\n");
+    const QString path = writtenMachine(dir, "large.xml", [](QFile &file) {
+        file.write("<device udi=\"/org/brunto/hardel/fakehw/computer\"><property key=\"name\">Big</property></device>\n");
         for (int disk = 0; disk < 1000; ++disk) {
             const QByteArray diskUdi = "/org/brunto/hardel/fakehw/disk" + QByteArray::number(disk).rightJustified(4, '0');
             file.write("<device udi=\"" + diskUdi + "\"><property key=\"parent\">/org/brunto/hardel/fakehw/computer</property>"
@@ -632,9 +643,8 @@ void TestFakeManager::largeMachine()
                            + "</property><property key=\"interfaces\">Block,StorageVolume</property></device>\n");
             }
         }
-        file.write("</machine>\n");
-        QVERIFY(file.error() == QFileDevice::NoError);
-    }
+    });
+    QVERIFY(!path.isEmpty());
 
     QScopedPointer<FakeManager> manager(load(path));
     QCOMPARE(manager->allUdis().size(), 100001);
@@ -680,12 +690,7 @@ void TestFakeManager::devicesFoundInAnyOrder()
 
     // Ten drives of 29 partitions: drives stand 30 apart in table order.
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("drives.xml"));
-    {
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("<machine>\n");
+    const QString path = writtenMachine(dir, "drives.xml", [&file](QFile &out) {
         for (int d = 0; d < 10; ++d) {
             const int disk = file == QLatin1String("drives backwards") ? 9 - d : d;
             const QByteArray diskUdi = "/org/brunto/hardel/fakehw/disk" + QByteArray::number(disk);
@@ -698,8 +703,8 @@ void TestFakeManager::devicesFoundInAnyOrder()
                           + "</property><property key=\"name\">" + partUdi + "</property></device>\n");
             }
         }
-        out.write("</machine>\n");
-    }
+    });
+    QVERIFY(!path.isEmpty());
     QScopedPointer<FakeManager> manager(load(path));
     QStringList udis; // in table order
     for (int disk = 0; disk < 10; ++disk) {
