@@ -425,6 +425,20 @@ QStringList FakeDevice::emblems() const
     return Backends::Shared::DeviceIdentity::emblems(true, d->truth(FakeDeviceProperties::IsMounted, QStringLiteral("isMounted")));
 }
 
+void FakeDevice::prefetch(int stage) const
+{
+    const Private *record = d.data();
+    if (stage == 0) {
+        __builtin_prefetch(record);
+        __builtin_prefetch(reinterpret_cast<const char *>(record) + 64);
+    } else if (const char *block = static_cast<const char *>(record->loaded.address())) {
+        // The header, the entries and the first values (the name comes first in most files).
+        __builtin_prefetch(block);
+        __builtin_prefetch(block + 64);
+        __builtin_prefetch(block + 128);
+    }
+}
+
 QString FakeDevice::description() const
 {
     return product();

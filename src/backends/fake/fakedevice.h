@@ -76,6 +76,14 @@ public:
      */
     void setChangeHook(std::function<void(const QMap<QString, int> &)> hook);
 
+    /**
+     * Starts bringing in what a listing's first question reads of the device: at @p stage 0 its
+     * record (read from this object), at 1 its loaded properties (read from the record). A
+     * listing goes a few devices ahead, a stage at a time, so that each read finds the one
+     * before it done.
+     */
+    void prefetch(int stage) const;
+
 Q_SIGNALS:
     void propertyChanged(const QMap<QString, int> &changes);
     void conditionRaised(const QString &condition, const QString &reason);

@@ -112,6 +112,8 @@ public:
     ~FakeDeviceProperties();
 
     bool isEmpty() const { return !m_block; }
+    /// The held block's address, for a prefetch; null when empty.
+    const void *address() const { return m_block; }
     /// The value of @p key as a string, or an invalid QVariant when it is absent.
     QVariant value(const QString &key) const;
     /// The value of @p key, or a null string when it is absent.

@@ -78,6 +78,24 @@ public:
 
     static const void *stringData(const QString &text) { return const_cast<QString &>(text).data_ptr(); }
 
+    // A listing asks for the devices in order, each first question reading the device object,
+    // its record and its properties, one after the other and each mostly out of the caches:
+    // the devices a few places ahead are brought in meanwhile, a step of that chain each.
+    void aheadOf(int at) const
+    {
+        const int size = orderedDevices.size();
+        const FakeDevice *const *devices = orderedDevices.constData();
+        if (at + 12 < size) {
+            __builtin_prefetch(devices[at + 12]);
+        }
+        if (at + 6 < size) {
+            devices[at + 6]->prefetch(0);
+        }
+        if (at + 2 < size) {
+            devices[at + 2]->prefetch(1);
+        }
+    }
+
     FakeDevice *deviceFor(const QString &udi)
     {
         if (orderedDevices.isEmpty()) {
@@ -96,6 +114,7 @@ public:
         for (int at = from; at < to; ++at) {
             if (stringData(orderedUdis.at(at)) == key) {
                 askedInOrder = at;
+                aheadOf(at);
                 return orderedDevices.at(at);
             }
         }
