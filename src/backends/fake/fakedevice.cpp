@@ -56,6 +56,11 @@ QString FakeDevice::Private::parent() const
     return loaded.isEmpty() ? propertyMap.value(QStringLiteral("parent")).toString() : loaded.parent();
 }
 
+bool FakeDevice::Private::hasParent() const
+{
+    return loaded.isEmpty() ? !propertyMap.value(QStringLiteral("parent")).toString().isEmpty() : loaded.hasParent();
+}
+
 QMap<QString, QVariant> &FakeDevice::Private::changeableMap()
 {
     if (!loaded.isEmpty()) {
@@ -158,8 +163,16 @@ public:
     template<typename Make>
     Value answer(const Key &key, const Make &make)
     {
-        if (m_count > 0 && m_slots[m_last].key == key) {
+        // The texts of a kind are mostly one string, shared by the file's reader: by identity
+        // first, then by characters.
+        if (m_count > 0 && identical(m_slots[m_last].key, key)) {
             return m_slots[m_last].value;
+        }
+        for (int i = 0; i < m_count; ++i) {
+            if (identical(m_slots[i].key, key)) {
+                m_last = i;
+                return m_slots[i].value;
+            }
         }
         for (int i = 0; i < m_count; ++i) {
             if (m_slots[i].key == key) {
@@ -176,6 +189,7 @@ public:
     }
 
 private:
+    static bool identical(const QString &a, const QString &b) { return a.constData() == b.constData() && a.size() == b.size(); }
     static constexpr int kept = 8;
     struct Slot {
         Key key;
@@ -411,7 +425,7 @@ QString FakeDevice::icon() const
     // The icon follows from the parent's presence and the interfaces, which follow from the
     // "interfaces" text the device was made with.
     thread_local RecentAnswers<QString, QString> icons[2]; // without a parent, with one
-    const bool hasParent = !parentUdi().isEmpty();
+    const bool hasParent = d->hasParent();
     return icons[hasParent].answer(d->interfaces, [&] {
         return Backends::Shared::DeviceIdentity::icon(hasParent, [this](DeviceInterface::Type type) { return offersInterface(type); });
     });

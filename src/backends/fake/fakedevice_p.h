@@ -53,6 +53,8 @@ public:
     bool contains(const QString &key) const { return loaded.isEmpty() ? propertyMap.contains(key) : loaded.contains(key); }
     QMap<QString, QVariant> all() const { return loaded.isEmpty() ? propertyMap : loaded.toMap(); }
     QString parent() const;
+    /// !parent().isEmpty(), without a copy of the text.
+    bool hasParent() const;
     /// The map, for a change: the loaded form is taken into it first.
     QMap<QString, QVariant> &changeableMap();
 

@@ -125,6 +125,20 @@ QString FakeDeviceProperties::Builder::shared(const Pending &entry, QString *las
     return *last;
 }
 
+QString FakeDeviceProperties::Builder::sharedInterfaces(const Pending &entry)
+{
+    const QStringRef text = m_text.midRef(entry.begin, entry.end - entry.begin);
+    for (const QString &recent : m_recentInterfaces) {
+        if (!recent.isNull() && recent == text) {
+            return recent;
+        }
+    }
+    QString &made = m_recentInterfaces[m_nextInterfaces];
+    m_nextInterfaces = (m_nextInterfaces + 1) % recentKinds;
+    made = text.isEmpty() ? QString(QLatin1String("")) : QString(text.unicode(), text.size());
+    return made;
+}
+
 FakeDeviceProperties FakeDeviceProperties::Builder::take(const QString &udi)
 {
     const int count = m_entries.size();
@@ -164,7 +178,7 @@ FakeDeviceProperties FakeDeviceProperties::Builder::take(const QString &udi)
             block->parent = shared(entry, &m_lastParent, &m_lastUdi);
         } else if (entry.key == m_keys->interfacesPosition()) {
             kind = Interfaces;
-            block->interfaces = shared(entry, &m_lastInterfaces, nullptr);
+            block->interfaces = sharedInterfaces(entry);
         } else {
             const QChar *from = m_text.constData() + entry.begin;
             const int length = entry.end - entry.begin;
@@ -357,6 +371,11 @@ QString FakeDeviceProperties::text(const QString &key) const
 QString FakeDeviceProperties::parent() const
 {
     return m_block ? m_block->parent : QString();
+}
+
+bool FakeDeviceProperties::hasParent() const
+{
+    return m_block && !m_block->parent.isEmpty();
 }
 
 QString FakeDeviceProperties::interfaces() const

@@ -95,13 +95,18 @@ public:
             int end;
         };
         QString shared(const Pending &entry, QString *last, const QString *alsoLast) const;
+        QString sharedInterfaces(const Pending &entry);
 
         QExplicitlySharedDataPointer<Keys> m_keys;
         QVector<Pending> m_entries;
         QString m_text;
         QString m_lastUdi;
         QString m_lastParent;
-        QString m_lastInterfaces;
+        // The "interfaces" texts of the last few kinds of device: a file gives its devices in
+        // turns of a few kinds (a disk, its table, its partitions), each kind with one text.
+        static constexpr int recentKinds = 8;
+        QString m_recentInterfaces[recentKinds];
+        int m_nextInterfaces = 0;
     };
 
     FakeDeviceProperties() = default;
@@ -132,6 +137,8 @@ public:
     /// "parent" and "interfaces", without a copy; null when absent.
     QString parent() const;
     QString interfaces() const;
+    /// Whether a "parent" is given and not empty.
+    bool hasParent() const;
     /// Every property, as the map of a device made from one.
     QMap<QString, QVariant> toMap() const;
 

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void mountStateReadAsAVariant_data();
     void mountStateReadAsAVariant();
     void keysLookedUpAgain();
+    void interfacesSharedByKind();
 };
 
 void TestFakeDeviceProperties::sameAsTheMap_data()
@@ -104,6 +105,12 @@ void TestFakeDeviceProperties::sameAsTheMap_data()
     QTest::addRow("interfaces: shared, changed, empty")
         << machine(device("a", entry("interfaces", "Block,StorageVolume")) + device("b", entry("interfaces", "Block,StorageVolume"))
                    + device("c", entry("interfaces", " Battery ,")) + device("d", entry("interfaces", "")));
+    QByteArray kinds;
+    for (int i = 0; i < 30; ++i) {
+        const int kind = i % 10; // more kinds in turns than are kept
+        kinds += device("k" + QByteArray::number(i), entry("interfaces", kind == 9 ? QByteArray() : "Block,Camera" + QByteArray(kind, ',')));
+    }
+    QTest::addRow("interfaces: kinds in turns") << machine(kinds);
     QTest::addRow("repeated keys, the later wins")
         << machine(device("a", entry("name", "first") + entry("vendor", "v") + entry("name", "second"))
                    + device("b", entry("parent", "x") + entry("parent", "y") + entry("interfaces", "Block")
@@ -371,6 +378,26 @@ void TestFakeDeviceProperties::keysLookedUpAgain()
     QCOMPARE(compact.text(key), QStringLiteral("W"));
     QVERIFY(compact.text(QStringLiteral("parent")).isNull());
     QCOMPARE(compact.text(QStringLiteral("name")), QStringLiteral("B"));
+}
+
+void TestFakeDeviceProperties::interfacesSharedByKind()
+{
+    // A disk, its table and its partitions, drive after drive: each kind's text is held once.
+    QByteArray devices;
+    const QByteArray kinds[] = {"Block,StorageDrive", "", "Block,StorageVolume", "Block,StorageVolume,StorageAccess"};
+    for (int i = 0; i < 12; ++i) {
+        devices += device("d" + QByteArray::number(i), entry("interfaces", kinds[i % 4]));
+    }
+    std::vector<QString> interfaces;
+    QVERIFY(FakeMachineFile::readProperties(machine(devices), [&interfaces](const QString &, FakeDeviceProperties &&properties) {
+        interfaces.push_back(properties.interfaces());
+    }));
+    QCOMPARE(int(interfaces.size()), 12);
+    for (int i = 4; i < 12; ++i) {
+        QCOMPARE(interfaces[size_t(i)], QString::fromLatin1(kinds[i % 4]));
+        QCOMPARE(interfaces[size_t(i)].constData(), interfaces[size_t(i % 4)].constData());
+    }
+    QVERIFY(interfaces[0].constData() != interfaces[2].constData());
 }
 
 void TestFakeDeviceProperties::changesAfterLoading_data()
