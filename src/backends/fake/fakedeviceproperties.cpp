@@ -73,6 +73,10 @@ struct FakeDeviceProperties::Block {
     QString interfaces;
     int count = 0;
     bool latin1 = true;
+    // The entry of each known key (see KnownKey), or noEntry; in the header's spare bytes.
+    qint8 known[3] = {noEntry, noEntry, noEntry};
+    static constexpr qint8 noEntry = -1;
+    static constexpr qint8 searched = 127; // at 127 or beyond
 
     Entry *entries() { return reinterpret_cast<Entry *>(this + 1); }
     const Entry *entries() const { return reinterpret_cast<const Entry *>(this + 1); }
@@ -156,6 +160,7 @@ FakeDeviceProperties FakeDeviceProperties::Builder::take(const QString &udi)
     }
 
     static_assert(sizeof(Block) % alignof(Entry) == 0, "the entries follow the block's header");
+    static_assert(sizeof(Block) == 3 * sizeof(void *) + 8, "the known entries fill the header's spare bytes");
     const size_t size = sizeof(Block) + sizeof(Entry) * size_t(count) + size_t(textLength) * (latin1 ? 1 : sizeof(QChar));
     void *memory = std::malloc(size);
     if (!memory) {
@@ -192,6 +197,11 @@ FakeDeviceProperties FakeDeviceProperties::Builder::take(const QString &udi)
             end += quint32(length);
         }
         entries[i] = {quint32(entry.key) | (quint32(kind) << kindShift), end};
+        for (int known = 0; known < 3; ++known) {
+            if (entry.key == m_keys->knownPosition(known)) {
+                block->known[known] = qint8(qMin(i, int(Block::searched)));
+            }
+        }
     }
     m_lastUdi = udi;
     clear();
@@ -286,8 +296,8 @@ int FakeDeviceProperties::find(KnownKey key) const
     if (!m_block) {
         return -1;
     }
-    const int position = m_block->keys->knownPosition(key);
-    return position < 0 ? -1 : entryOf(position);
+    const int entry = m_block->known[key];
+    return entry == Block::searched ? entryOf(m_block->keys->knownPosition(key)) : entry;
 }
 
 QString FakeDeviceProperties::text(KnownKey key) const
