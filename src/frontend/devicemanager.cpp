@@ -11,6 +11,8 @@
 #include <QtCore/QMetaType>
 #include <QtCore/QThreadStorage>
 
+#include <cstring>
+
 using namespace Hardel;
 
 namespace
@@ -211,8 +213,14 @@ QObject *DeviceManagerPrivate::backendDeviceFor(const QString &udi)
 
 const Ifaces::SharedDevices *DeviceManagerPrivate::sharerOf(const QString &udi) const
 {
+    // Asked once for every record of a first listing: QString::startsWith() answers the same
+    // (a null UDI begins only with a null prefix) through several calls.
     for (const Served &served : qAsConst(m_served)) {
-        if (udi.startsWith(served.prefix)) {
+        const QString &prefix = served.prefix;
+        const bool begins = udi.isNull() ? prefix.isNull()
+                                         : udi.size() >= prefix.size()
+                                && std::memcmp(udi.constData(), prefix.constData(), size_t(prefix.size()) * sizeof(QChar)) == 0;
+        if (begins) {
             return served.shared;
         }
     }
