@@ -195,36 +195,45 @@ StorageAccessIndex *DeviceManagerPrivate::storageAccessIndex()
     return m_storageAccessIndex;
 }
 
-QObject *DeviceManagerPrivate::backendDeviceFor(const QString &udi)
+const DeviceManagerPrivate::Served *DeviceManagerPrivate::servedFor(const QString &udi) const
 {
-    for (const Served &served : qAsConst(m_served)) {
-        if (!udi.startsWith(served.prefix)) {
-            continue;
-        }
-        QObject *object = served.manager->makeDeviceObject(udi);
-        if (object && !qobject_cast<Ifaces::Device *>(object)) {
-            delete object;
-            return nullptr;
-        }
-        return object;
-    }
-    return nullptr;
-}
-
-const Ifaces::SharedDevices *DeviceManagerPrivate::sharerOf(const QString &udi) const
-{
-    // Asked once for every record of a first listing: QString::startsWith() answers the same
-    // (a null UDI begins only with a null prefix) through several calls.
+    // Asked for every record of a first listing: QString::startsWith() answers the same (a null
+    // UDI begins only with a null prefix) through several calls.
     for (const Served &served : qAsConst(m_served)) {
         const QString &prefix = served.prefix;
         const bool begins = udi.isNull() ? prefix.isNull()
                                          : udi.size() >= prefix.size()
                                 && std::memcmp(udi.constData(), prefix.constData(), size_t(prefix.size()) * sizeof(QChar)) == 0;
         if (begins) {
-            return served.shared;
+            return &served;
         }
     }
     return nullptr;
+}
+
+QObject *DeviceManagerPrivate::backendDeviceFor(const QString &udi)
+{
+    const Served *served = servedFor(udi);
+    if (!served) {
+        return nullptr;
+    }
+    QObject *object = served->manager->makeDeviceObject(udi);
+    if (object && !qobject_cast<Ifaces::Device *>(object)) {
+        delete object;
+        return nullptr;
+    }
+    return object;
+}
+
+const Ifaces::SharedDevices *DeviceManagerPrivate::sharerOf(const QString &udi) const
+{
+    const Served *served = servedFor(udi);
+    return served ? served->shared : nullptr;
+}
+
+bool DeviceManagerPrivate::serves(const QString &udi) const
+{
+    return servedFor(udi) != nullptr;
 }
 
 void DeviceManagerPrivate::_k_deviceAdded(const QString &udi)

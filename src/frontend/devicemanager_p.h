@@ -50,6 +50,8 @@ public:
     QObject *backendDeviceFor(const QString &udi);
     /// The manager of @p udi when it shares its devices (see Ifaces::SharedDevices), or null.
     const Ifaces::SharedDevices *sharerOf(const QString &udi) const;
+    /// Whether a manager serves @p udi: a UDI goes to the first whose prefix it begins with.
+    bool serves(const QString &udi) const;
     /// Makes room for @p count records at once, for a listing that is about to make them.
     void expectRecords(int count);
     /**
@@ -80,6 +82,8 @@ private:
         const Ifaces::SharedDevices *shared; // null when the manager shares none
     };
     QVector<Served> m_served;
+    // The manager that @p udi goes to, or null.
+    const Served *servedFor(const QString &udi) const;
     // Every entry is a live record: a record takes its entry out when it is destroyed. Every
     // live record has an entry, but for those of m_listedRecords while m_listingUnindexed.
     QHash<QString, DevicePrivate *> m_devicesMap;

@@ -7,12 +7,10 @@ using namespace Hardel;
 using namespace Hardel::Tools;
 
 LibraryBackends::LibraryBackends()
+    : m_registry(DeviceManagerPrivate::instance())
 {
-    const QList<QObject *> managers = DeviceManagerPrivate::instance()->managerList();
+    const QList<QObject *> managers = m_registry->managerList();
     for (QObject *manager : managers) {
-        if (auto *backend = qobject_cast<Ifaces::DeviceManager *>(manager)) {
-            m_prefixes << backend->managedPrefix();
-        }
         if (auto *fake = qobject_cast<Backends::Fake::FakeManager *>(manager)) {
             m_machineFileFailed = m_machineFileFailed || !fake->isMachineFileLoaded();
         }
@@ -21,10 +19,5 @@ LibraryBackends::LibraryBackends()
 
 bool LibraryBackends::serves(const QString &udi) const
 {
-    for (const QString &prefix : m_prefixes) {
-        if (udi.startsWith(prefix)) {
-            return true;
-        }
-    }
-    return false;
+    return m_registry->serves(udi);
 }

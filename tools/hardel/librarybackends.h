@@ -6,6 +6,8 @@
 
 namespace Hardel
 {
+class DeviceManagerPrivate;
+
 namespace Tools
 {
 /**
@@ -25,7 +27,7 @@ public:
     bool machineFileFailed() const { return m_machineFileFailed; }
 
 private:
-    QStringList m_prefixes;
+    const DeviceManagerPrivate *m_registry;
     bool m_machineFileFailed = false;
 };
 }
