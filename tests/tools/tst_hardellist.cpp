@@ -234,7 +234,8 @@ void TestHardelList::listJson()
 void TestHardelList::listParentsAnywhere()
 {
     // Parents listed after their children, far from them, missing, a loop and a device that is
-    // its own parent: each device shown once, a loop cut at its first device.
+    // its own parent: each device shown once, a loop cut at its first device. A device outside
+    // the simulated backend's prefix is never served: it is not shown, and its child is a root.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QFile machine(dir.filePath(QStringLiteral("parents.xml")));
@@ -248,13 +249,19 @@ void TestHardelList::listParentsAnywhere()
             + (*device.second ? "<property key=\"parent\">" + udi(device.second).toUtf8() + "</property>" : QByteArray())
             + "</device>\n";
     }
+    xml += "<device udi=\"/org/other/x\"><property key=\"parent\">" + udi("z").toUtf8() + "</property></device>\n"
+           "<device udi=\"" + udi("under_x").toUtf8() + "\"><property key=\"parent\">/org/other/x</property></device>\n";
     machine.write(xml + "</machine>\n");
     machine.close();
+    const HardelRun text = runHardel({QStringLiteral("-m"), machine.fileName(), QStringLiteral("list"), QStringLiteral("--flat")});
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(!text.out.contains(QLatin1String("/org/other/x")), qPrintable(text.out));
+    QVERIFY(text.out.contains(udi("under_x")));
     const HardelRun run = runHardel({QStringLiteral("-m"), machine.fileName(), QStringLiteral("list"), QStringLiteral("--json")});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 0);
     const QJsonArray roots = parseJson(run).toObject().value(QStringLiteral("devices")).toArray();
-    QCOMPARE(udisOf(roots), (QStringList{udi("b"), udi("d"), udi("e"), udi("z")}));
+    QCOMPARE(udisOf(roots), (QStringList{udi("b"), udi("d"), udi("e"), udi("under_x"), udi("z")}));
     auto children = [](const QJsonObject &device) { return device.value(QStringLiteral("children")).toArray(); };
     QCOMPARE(udisOf(children(findDevice(roots, udi("b")))), QStringList{udi("c")});
     QCOMPARE(udisOf(children(findDevice(roots, udi("d")))), QStringList());
