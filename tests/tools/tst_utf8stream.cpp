@@ -8,6 +8,8 @@
 #include <QtCore/QTextStream>
 #include <QtTest/QTest>
 
+#include <type_traits>
+
 using namespace Hardel::Tools;
 
 class TestUtf8Stream : public QObject
@@ -120,22 +122,21 @@ void TestUtf8Stream::jsonMembersAsKeysAndValues()
     const auto write = [&](bool members, QTextStream &stream) {
         QVector<QStringList> lists = cycled;
         JsonWriter json(stream);
-        const auto text = [&](const char *name, const QString &value) {
+        // A text or a list, as one member or as a key and its value.
+        const auto put = [&](const char *name, const auto &value) {
             if (members) {
                 json.member(QLatin1String(name), value);
+                return;
+            }
+            json.plainKey(QLatin1String(name));
+            if constexpr (std::is_same<std::decay_t<decltype(value)>, QStringList>::value) {
+                json.strings(value);
             } else {
-                json.plainKey(QLatin1String(name));
                 json.value(value);
             }
         };
-        const auto array = [&](const char *name, const QStringList &values) {
-            if (members) {
-                json.member(QLatin1String(name), values);
-            } else {
-                json.plainKey(QLatin1String(name));
-                json.strings(values);
-            }
-        };
+        const auto text = [&](const char *name, const QString &value) { put(name, value); };
+        const auto array = [&](const char *name, const QStringList &values) { put(name, values); };
         json.beginObject();
         array("shared", shared);
         text("quoted", QStringLiteral("a\"b\\c"));

@@ -118,15 +118,25 @@ void FakeDeviceProperties::Builder::clear()
     m_text.resize(0);
 }
 
-QString FakeDeviceProperties::Builder::shared(const Pending &entry, QString *last, const QString *alsoLast) const
+namespace
 {
+// A value's own string: empty but not null when the value is empty, as the map's would be.
+QString madeText(const QStringRef &text)
+{
+    return text.isEmpty() ? QString(QLatin1String("")) : QString(text.unicode(), text.size());
+}
+}
+
+QString FakeDeviceProperties::Builder::sharedParent(const Pending &entry)
+{
+    // A device's parent is mostly the device before it or that one's parent.
     const QStringRef text = m_text.midRef(entry.begin, entry.end - entry.begin);
-    if (alsoLast && *alsoLast == text && !alsoLast->isNull()) {
-        *last = *alsoLast;
-    } else if (*last != text || last->isNull()) {
-        *last = text.isEmpty() ? QString(QLatin1String("")) : QString(text.unicode(), text.size());
+    if (m_lastUdi == text && !m_lastUdi.isNull()) {
+        m_lastParent = m_lastUdi;
+    } else if (m_lastParent != text || m_lastParent.isNull()) {
+        m_lastParent = madeText(text);
     }
-    return *last;
+    return m_lastParent;
 }
 
 QString FakeDeviceProperties::Builder::sharedInterfaces(const Pending &entry)
@@ -139,7 +149,7 @@ QString FakeDeviceProperties::Builder::sharedInterfaces(const Pending &entry)
     }
     QString &made = m_recentInterfaces[m_nextInterfaces];
     m_nextInterfaces = (m_nextInterfaces + 1) % recentKinds;
-    made = text.isEmpty() ? QString(QLatin1String("")) : QString(text.unicode(), text.size());
+    made = madeText(text);
     return made;
 }
 
@@ -180,7 +190,7 @@ FakeDeviceProperties FakeDeviceProperties::Builder::take(const QString &udi)
         Kind kind = Text;
         if (entry.key == m_keys->parentPosition()) {
             kind = Parent;
-            block->parent = shared(entry, &m_lastParent, &m_lastUdi);
+            block->parent = sharedParent(entry);
         } else if (entry.key == m_keys->interfacesPosition()) {
             kind = Interfaces;
             block->interfaces = sharedInterfaces(entry);

@@ -94,7 +94,8 @@ public:
             int begin;
             int end;
         };
-        QString shared(const Pending &entry, QString *last, const QString *alsoLast) const;
+        // The value of "parent" and of "interfaces", shared with the devices read before.
+        QString sharedParent(const Pending &entry);
         QString sharedInterfaces(const Pending &entry);
 
         QExplicitlySharedDataPointer<Keys> m_keys;

@@ -215,8 +215,7 @@ void FakeManager::removeAllDevices()
     const QMap<QString, FakeDevice *> devices = d->deviceTable;
     d->deviceTable.clear();
     d->deviceLookup.clear();
-    d->tableChanged();
-    sharedDevicesChanged();
+    tableChanged();
     d->childrenIndex.clear();
     d->indexedParent.clear();
     for (FakeDevice *device : devices) {
@@ -330,8 +329,7 @@ void FakeManager::unplug(const QString &udi)
     FakeDevice *device = it.value();
     d->deviceTable.erase(it);
     d->deviceLookup.remove(key);
-    d->tableChanged();
-    sharedDevicesChanged();
+    tableChanged();
     d->unindex(device);
     device->setChangeHook(nullptr);
 
@@ -451,6 +449,13 @@ FakeDevice *FakeManager::parseDeviceElement(const QDomElement &element)
     return new FakeDevice(udi, properties);
 }
 
+void FakeManager::tableChanged()
+{
+    // The shared objects come from the table: any change of it may change what they answer.
+    d->tableChanged();
+    sharedDevicesChanged();
+}
+
 void FakeManager::storeDevice(FakeDevice *device)
 {
     const QString udi = device->udi();
@@ -473,8 +478,7 @@ void FakeManager::storeDevice(FakeDevice *device)
         const auto hint = d->lastStoredKnown ? std::next(QMap<QString, FakeDevice *>::const_iterator(d->lastStored)) : d->deviceTable.cend();
         stored = d->deviceTable.insert(hint, udi, device);
     }
-    d->tableChanged();
-    sharedDevicesChanged();
+    tableChanged();
     d->lastStored = stored;
     d->lastStoredKnown = true;
     d->index(device);

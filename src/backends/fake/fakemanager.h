@@ -65,6 +65,8 @@ private Q_SLOTS:
 
 private:
     void storeDevice(FakeDevice *device);
+    // Forgets what was made from the table (listings, its order) and tells the sharers.
+    void tableChanged();
     // Deletes every device held, without a word to anyone.
     void removeAllDevices();
 
